@@ -1,0 +1,61 @@
+#include "calc/entry_loop.hpp"
+
+#include "calc/ground_correction.hpp"
+#include "calc/services.hpp"
+
+namespace pelm::calc {
+namespace {
+constexpr int kResultColumn = 16;
+constexpr int kEntryColour = 7;
+constexpr int kResultColour = 10;
+constexpr int kKeepBackground = 2;
+
+void writeLine(const char* text) { writeText(0, text, EndAction::LineBreak); }
+
+void writeBanner() {
+  writeLine("Correct Pelm ground parameters");
+  writeLine("  in 1970 to May 1990 papers");
+  writeLine("  excluding generic curves");
+  writeNewline(0, EndAction::LineBreak);
+  writeLine("Enter: perm cond freq");
+  writeLine("            mS/m  MHz");
+  writeNewline(0, EndAction::LineBreak);
+  writeText(0, "Corrected: ", EndAction::None);
+  setColour(kResultColour, 0, kKeepBackground);
+  writeLine("perm cond");
+  writeNewline(0, EndAction::LineBreak);
+}
+}  // namespace
+
+void showValue(float value) {
+  beginMask(displayMask(value));
+  formatSingle(0, value, 0);
+  endMask(0);
+}
+
+int runEntryLoop() {
+  startPlacement();
+  setScreenSize(31, 19);
+  writeBanner();
+  for (;;) {
+    setColour(kEntryColour, 0, kKeepBackground);
+    lineInput("", false, false);
+    if (endOfRedirectedInput()) return 0;
+    float perm = 0;
+    float cond = 0;
+    float freq = 0;
+    readSingleField(perm);
+    readSingleField(cond);
+    readSingleField(freq);
+    if (isUsable(perm, cond, freq)) {
+      const float x = lossRatio(perm, cond, freq);
+      setColour(kResultColour, 0, kKeepBackground);
+      moveToColumn(0, kResultColumn);
+      showValue(corrected(perm, x));
+      showValue(corrected(cond, x));
+    }
+    writeNewline(0, EndAction::LineBreak);
+  }
+}
+
+}  // namespace pelm::calc

@@ -1,0 +1,42 @@
+// The calls the calculator makes, and nothing else: the screen, the entry
+// input, the value display, the window placement, and the keys and files the
+// placement uses. The calculator's results of type ErrorCode are all dropped.
+#pragma once
+
+#include "calc/window_placement.hpp"
+#include "console/field_reader.hpp"
+#include "console/key_queue.hpp"
+#include "console/line_editor.hpp"
+#include "console/mask_formatter.hpp"
+#include "console/screen_geometry.hpp"
+#include "console/text_output.hpp"
+#include "files/file_table.hpp"
+
+namespace pelm::calc {
+
+// Screen.
+using console::moveToColumn;
+using console::setColour;
+using console::setScreenSize;
+using console::writeNewline;
+using console::writeText;
+using EndAction = console::EndAction;
+
+// Entry input.
+using console::lineInput;
+using console::readSingleField;
+using console::endOfRedirectedInput;
+
+// Value display.
+using console::beginMask;
+using console::endMask;
+using console::formatSingle;
+
+// Keys and files.
+using console::readKeyString;
+using files::closeNumberedFile;
+using files::openNumberedFile;
+using files::readBytesAt;
+using files::writeBytesAt;
+
+}  // namespace pelm::calc

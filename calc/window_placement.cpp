@@ -1,0 +1,92 @@
+#include "calc/window_placement.hpp"
+
+#include "calc/services.hpp"
+
+namespace pelm::calc {
+namespace {
+constexpr files::FileNumber kSettingsFile = 1;
+constexpr const char* kSettingsName = "pelm.ini";
+
+struct PlacementState {
+  // Held from start-up for the control handler, which runs on another thread
+  // after the program's thread has stopped touching it.
+  platform::WindowHandle window = 0;
+};
+PlacementState placement;
+
+std::int32_t readLittleEndian(const std::uint8_t bytes[4]) {
+  const std::uint32_t value = static_cast<std::uint32_t>(bytes[0]) |
+                              static_cast<std::uint32_t>(bytes[1]) << 8 |
+                              static_cast<std::uint32_t>(bytes[2]) << 16 |
+                              static_cast<std::uint32_t>(bytes[3]) << 24;
+  return static_cast<std::int32_t>(value);
+}
+
+void writeLittleEndian(std::int32_t value, std::uint8_t bytes[4]) {
+  const auto bits = static_cast<std::uint32_t>(value);
+  for (int i = 0; i < 4; ++i) bytes[i] = static_cast<std::uint8_t>(bits >> (8 * i));
+}
+}  // namespace
+
+std::int32_t packPosition(std::int32_t left, std::int32_t top) {
+  const std::uint32_t packed = (static_cast<std::uint32_t>(top) & 0xFFFFu) << 16 |
+                               (static_cast<std::uint32_t>(left) & 0xFFFFu);
+  return static_cast<std::int32_t>(packed);
+}
+
+void unpackPosition(std::int32_t packed, std::int32_t& left, std::int32_t& top) {
+  const auto bits = static_cast<std::uint32_t>(packed);
+  left = static_cast<std::int16_t>(bits & 0xFFFFu);
+  top = static_cast<std::int16_t>(bits >> 16);
+}
+
+void startPlacement() {
+  auto& p = platform::current();
+  openNumberedFile(kSettingsName, 0, files::FileAccess::Any, 0, kSettingsFile, 0);
+  std::uint8_t record[4] = {0, 0, 0, 0};
+  readBytesAt(kSettingsFile, 0, record, 4);
+  std::int32_t packed = readLittleEndian(record);
+  if (packed <= 0) packed = kDefaultPackedPosition;
+
+  p.SetConsoleTitleA(" ");
+
+  const platform::Handle input = p.GetStdHandle(platform::StdHandle::Input);
+  std::uint32_t mode = 0;
+  p.GetConsoleMode(input, &mode);
+  p.SetConsoleMode(input, (mode & ~platform::ENABLE_QUICK_EDIT_MODE) |
+                              platform::ENABLE_EXTENDED_FLAGS);
+
+  placement.window = p.GetConsoleWindow();
+  std::int32_t left = 0;
+  std::int32_t top = 0;
+  unpackPosition(packed, left, top);
+  p.SetWindowPos(placement.window, 0, left, top, 0, 0,
+                 platform::SWP_NOSIZE | platform::SWP_NOZORDER | platform::SWP_SHOWWINDOW);
+
+  const platform::MenuHandle menu = p.GetSystemMenu(placement.window, platform::kFalse);
+  p.DeleteMenu(menu, platform::SC_MAXIMIZE, platform::MF_BYCOMMAND);
+  p.DeleteMenu(menu, platform::SC_SIZE, platform::MF_BYCOMMAND);
+
+  const std::int32_t style = p.GetWindowLongA(placement.window, platform::GWL_STYLE);
+  p.SetWindowLongA(placement.window, platform::GWL_STYLE, style & ~platform::WS_MAXIMIZEBOX);
+
+  // Drops one key typed before this point; as the first use of the key queue
+  // it also registers the queue's control handler, so ours, registered
+  // next, runs first.
+  readKeyString();
+  p.SetConsoleCtrlHandler(onConsoleControl, platform::kTrue);
+}
+
+platform::Bool onConsoleControl(std::uint32_t /*eventType*/) {
+  platform::Rect rect;
+  platform::current().GetWindowRect(placement.window, &rect);
+  std::uint8_t record[4];
+  writeLittleEndian(packPosition(rect.left, rect.top), record);
+  writeBytesAt(kSettingsFile, 1, record, 4);
+  closeNumberedFile(kSettingsFile);
+  return platform::kFalse;
+}
+
+void resetWindowPlacement() { placement = PlacementState{}; }
+
+}  // namespace pelm::calc

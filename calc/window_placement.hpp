@@ -1,0 +1,27 @@
+// The console window as the program's own: at start-up the settings file
+// "pelm.ini" is opened as file 1 and its first four bytes read as the packed
+// position ((top & 0xFFFF) << 16 | (left & 0xFFFF), little-endian; zero or
+// negative gives the default 0x01600350, left 848, top 352); the window gets
+// the title " ", loses quick-edit, the maximize box and the size commands,
+// and goes to that position. On any control event the handler packs the
+// window's current position into the first four bytes of the file, closes
+// it and returns FALSE so the next handler runs.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/platform.hpp"
+
+namespace pelm::calc {
+
+constexpr std::int32_t kDefaultPackedPosition = 0x01600350;
+
+std::int32_t packPosition(std::int32_t left, std::int32_t top);
+void unpackPosition(std::int32_t packed, std::int32_t& left, std::int32_t& top);
+
+void startPlacement();
+platform::Bool onConsoleControl(std::uint32_t eventType);
+
+void resetWindowPlacement();  // tests
+
+}  // namespace pelm::calc

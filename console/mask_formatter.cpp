@@ -1,0 +1,1 @@
+#include "console/mask_formatter.hpp"

@@ -1,0 +1,102 @@
+// The numbered files: a table of FileSlots for FileNumbers 1 to 255, the
+// console's slot (FileNumber 0, filled in by the console layer) and one
+// reserved slot (-1) that is never open. A slot does its work through a
+// FileOps table; a slot without one is free.
+//
+// Positions are 1-based; position 0 means the current position.
+//   openNumberedFile("pelm.ini", 0, FileAccess::Any, 0, 1, 0)  -> Success
+//   readBytesAt(1, 0, buf, 4)   on an empty file -> Success, buf = {0,0,0,0}
+//   writeBytesAt(1, 1, buf, 4)  replaces the first four bytes
+//   closeNumberedFile(1)        -> Success; a second close -> InvalidCall
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+
+#include "files/error_code.hpp"
+
+namespace pelm::files {
+
+using FileNumber = std::int32_t;
+
+enum class FileAccess : std::int32_t { Any = 0, Read = 1, Write = 2, ReadWrite = 3 };
+
+// Slot kinds.
+constexpr std::int32_t kKindCon = 1;   // a file opened under the name "CON"
+constexpr std::int32_t kKindFile = 4;  // an ordinary file, and the console's slot
+
+enum class SeekOrigin : std::int32_t { Start = 0, Current = 1, End = 2 };
+
+struct FileSlot;
+
+// The operations of one device; an entry may be null.
+struct FileOps {
+  bool (*isAtEnd)(FileSlot& slot) = nullptr;
+  ErrorCode (*closeStream)(FileSlot& slot) = nullptr;
+  ErrorCode (*setPosition)(FileSlot& slot, std::int64_t offset, SeekOrigin origin) = nullptr;
+  ErrorCode (*getPosition)(FileSlot& slot, std::int64_t* position) = nullptr;
+  // `slot` may be null: the standard input stream is read then. `count`
+  // goes in as the bytes wanted and comes back as the bytes delivered.
+  ErrorCode (*readBytes)(FileSlot* slot, std::uint8_t* destination, std::int64_t* count) = nullptr;
+  void* readWideChars = nullptr;  // not used by this program
+  ErrorCode (*writeBytes)(FileSlot& slot, const std::uint8_t* source, std::int64_t count) = nullptr;
+  void* writeWideChars = nullptr;  // not used by this program
+  void* lockRange = nullptr;       // not used by this program
+  void* unlockRange = nullptr;     // not used by this program
+  void* readTextLine = nullptr;    // not used by this program
+  void* readWideTextLine = nullptr;  // not used by this program
+  ErrorCode (*setLineWidth)(FileSlot& slot, std::uint32_t width) = nullptr;
+  ErrorCode (*flushStream)(FileSlot& slot) = nullptr;
+};
+
+struct FileSlot {
+  std::int32_t mode = 0;          // 0 byte mode; 1 record; 2..4 text streams
+  std::int32_t recordLength = 0;
+  std::int32_t encoding = 0;
+  std::int64_t lengthAtOpen = 0;  // -1 while not measured
+  std::int32_t kind = 0;
+  FileAccess access = FileAccess::Any;
+  std::int32_t lockMode = 0;
+  std::uint32_t column = 0;
+  std::uint32_t width = 0;
+  std::uint8_t pushBack[4] = {0, 0, 0, 0};
+  std::int32_t pushBackCount = 0;
+  const FileOps* ops = nullptr;  // null: the slot is free
+  std::FILE* stream = nullptr;
+  FileSlot* redirection = nullptr;
+  // Writes leave held push-back bytes alone (the console's slot: redirected
+  // input pushes bytes back into it between entries, and every entry writes
+  // its line break to it).
+  bool keepPushBackOnWrite = false;
+
+  bool isOpen() const { return ops != nullptr; }
+};
+
+// Number to slot: 0 the console's slot, 1..255 files, -1 the reserved slot,
+// anything else null.
+FileSlot* slotForNumber(FileNumber number);
+FileSlot& consoleSlot();
+
+ErrorCode openNumberedFile(const char* name, std::int32_t mode, FileAccess access,
+                           std::int32_t lockMode, FileNumber number, std::int32_t recordLength);
+
+// Slot-level transfers. `delivered`, when given, receives the bytes delivered.
+ErrorCode readBytesAt(FileSlot* slot, std::int64_t position, void* destination,
+                      std::int64_t count, std::int64_t* delivered = nullptr);
+ErrorCode writeBytesAt(FileSlot* slot, std::int64_t position, const void* source,
+                       std::int64_t count, bool trackColumn);
+ErrorCode moveToPosition(FileSlot* slot, std::int64_t position);
+ErrorCode pushBackBytes(FileSlot* slot, const std::uint8_t* bytes, std::int32_t count);
+
+// Numbered forms, as the program calls them.
+ErrorCode readBytesAt(FileNumber number, std::int32_t position, void* destination,
+                      std::int32_t count);
+ErrorCode writeBytesAt(FileNumber number, std::int32_t position, const void* source,
+                       std::int32_t count);
+ErrorCode closeNumberedFile(FileNumber number);
+void closeAllFiles();
+
+// Tests: back to the zero-filled table of process start (closing open streams).
+void resetFileTable();
+
+}  // namespace pelm::files

@@ -1,0 +1,1 @@
+#include "platform/model/model_console.hpp"

@@ -1,0 +1,216 @@
+// The platform boundary: every console, window and standard-stream call the
+// program makes, named after the Windows call it stands for, with portable
+// types of our own. Three backends implement it: platform/win32 (the real
+// console), platform/posix (the console model drawn on a terminal) and
+// platform/model (the console kept in memory, for tests).
+//
+// Results follow the Windows conventions: Bool calls return nonzero on
+// success; handles are 0 when there is none.
+#pragma once
+
+#include <cstdint>
+
+namespace pelm::platform {
+
+using Bool = int;
+constexpr Bool kTrue = 1;
+constexpr Bool kFalse = 0;
+
+// Opaque values; 0 is "none".
+using Handle = std::uintptr_t;
+using WindowHandle = std::uintptr_t;
+using MenuHandle = std::uintptr_t;
+
+enum class StdHandle : int { Input = -10, Output = -11, Error = -12 };
+
+struct Coord {
+  std::int16_t x = 0;
+  std::int16_t y = 0;
+  friend bool operator==(const Coord&, const Coord&) = default;
+};
+
+// Inclusive rectangle of buffer cells.
+struct SmallRect {
+  std::int16_t left = 0;
+  std::int16_t top = 0;
+  std::int16_t right = 0;
+  std::int16_t bottom = 0;
+  friend bool operator==(const SmallRect&, const SmallRect&) = default;
+};
+
+struct CharInfo {
+  std::uint8_t ch = ' ';
+  std::uint16_t attributes = 0;
+  friend bool operator==(const CharInfo&, const CharInfo&) = default;
+};
+
+struct ScreenBufferInfo {
+  Coord size;  // buffer columns and rows
+  Coord cursorPosition;
+  std::uint16_t attributes = 0;
+  SmallRect window;
+  Coord maximumWindowSize;
+};
+
+struct CursorInfo {
+  std::uint32_t size = 25;  // percent of the cell
+  Bool visible = kTrue;
+};
+
+// Window rectangle in screen pixels.
+struct Rect {
+  std::int32_t left = 0;
+  std::int32_t top = 0;
+  std::int32_t right = 0;
+  std::int32_t bottom = 0;
+};
+
+// Console input mode bits.
+constexpr std::uint32_t ENABLE_PROCESSED_INPUT = 0x0001;
+constexpr std::uint32_t ENABLE_LINE_INPUT = 0x0002;
+constexpr std::uint32_t ENABLE_ECHO_INPUT = 0x0004;
+constexpr std::uint32_t ENABLE_QUICK_EDIT_MODE = 0x0040;
+constexpr std::uint32_t ENABLE_EXTENDED_FLAGS = 0x0080;
+
+// Input event kinds.
+constexpr std::uint16_t KEY_EVENT = 0x0001;
+constexpr std::uint16_t MOUSE_EVENT = 0x0002;
+constexpr std::uint16_t WINDOW_BUFFER_SIZE_EVENT = 0x0004;
+constexpr std::uint16_t MENU_EVENT = 0x0008;
+constexpr std::uint16_t FOCUS_EVENT = 0x0010;
+
+// dwControlKeyState bits.
+constexpr std::uint32_t RIGHT_ALT_PRESSED = 0x0001;
+constexpr std::uint32_t LEFT_ALT_PRESSED = 0x0002;
+constexpr std::uint32_t RIGHT_CTRL_PRESSED = 0x0004;
+constexpr std::uint32_t LEFT_CTRL_PRESSED = 0x0008;
+constexpr std::uint32_t SHIFT_PRESSED = 0x0010;
+constexpr std::uint32_t NUMLOCK_ON = 0x0020;
+constexpr std::uint32_t ENHANCED_KEY = 0x0100;
+
+struct KeyEventRecord {
+  Bool keyDown = kFalse;
+  std::uint16_t repeatCount = 0;
+  std::uint16_t virtualKeyCode = 0;
+  std::uint16_t virtualScanCode = 0;
+  std::uint8_t asciiChar = 0;
+  std::uint32_t controlKeyState = 0;
+  friend bool operator==(const KeyEventRecord&, const KeyEventRecord&) = default;
+};
+
+// One console input event. Only key events carry data the program reads;
+// the other kinds are drained and dropped.
+struct InputRecord {
+  std::uint16_t eventType = KEY_EVENT;
+  KeyEventRecord key;
+  friend bool operator==(const InputRecord&, const InputRecord&) = default;
+};
+
+// Console control events.
+constexpr std::uint32_t CTRL_C_EVENT = 0;
+constexpr std::uint32_t CTRL_BREAK_EVENT = 1;
+constexpr std::uint32_t CTRL_CLOSE_EVENT = 2;
+constexpr std::uint32_t CTRL_LOGOFF_EVENT = 5;
+constexpr std::uint32_t CTRL_SHUTDOWN_EVENT = 6;
+
+using CtrlHandler = Bool (*)(std::uint32_t ctrlType);
+
+// MapVirtualKeyA map types.
+constexpr std::uint32_t MAPVK_VK_TO_CHAR = 2;
+
+// Window calls.
+constexpr std::uint32_t SWP_NOSIZE = 0x0001;
+constexpr std::uint32_t SWP_NOZORDER = 0x0004;
+constexpr std::uint32_t SWP_SHOWWINDOW = 0x0040;
+constexpr std::uint32_t SC_SIZE = 0xF000;
+constexpr std::uint32_t SC_MAXIMIZE = 0xF030;
+constexpr std::uint32_t MF_BYCOMMAND = 0x0000;
+constexpr int GWL_STYLE = -16;
+constexpr std::int32_t WS_MAXIMIZEBOX = 0x00010000;
+
+// WaitForSingleObject results.
+constexpr std::uint32_t WAIT_OBJECT_0 = 0;
+constexpr std::uint32_t WAIT_TIMEOUT = 258;
+
+class Platform {
+ public:
+  virtual ~Platform() = default;
+
+  // Handles and modes.
+  virtual Handle GetStdHandle(StdHandle which) = 0;
+  virtual Bool GetConsoleMode(Handle handle, std::uint32_t* mode) = 0;
+  virtual Bool SetConsoleMode(Handle handle, std::uint32_t mode) = 0;
+
+  // Screen buffer and window.
+  virtual Bool GetConsoleScreenBufferInfo(Handle output, ScreenBufferInfo* info) = 0;
+  virtual Coord GetLargestConsoleWindowSize(Handle output) = 0;
+  virtual Bool SetConsoleScreenBufferSize(Handle output, Coord size) = 0;
+  virtual Bool SetConsoleWindowInfo(Handle output, Bool absolute, const SmallRect& window) = 0;
+
+  // Cursor and attribute.
+  virtual Bool GetConsoleCursorInfo(Handle output, CursorInfo* info) = 0;
+  virtual Bool SetConsoleCursorInfo(Handle output, const CursorInfo& info) = 0;
+  virtual Bool SetConsoleCursorPosition(Handle output, Coord position) = 0;
+  virtual Bool SetConsoleTextAttribute(Handle output, std::uint16_t attributes) = 0;
+
+  // Cells. WriteConsoleOutputA copies the block [origin, size) of `cells`
+  // (row-major, size.x wide) into `region` of the buffer, clipped to the
+  // buffer; `region` comes back as the rectangle actually written.
+  virtual Bool WriteConsoleOutputA(Handle output, const CharInfo* cells, Coord size, Coord origin,
+                                   SmallRect* region) = 0;
+  virtual Bool ScrollConsoleScreenBufferA(Handle output, const SmallRect& scroll,
+                                          const SmallRect* clip, Coord destination,
+                                          const CharInfo& fill) = 0;
+  virtual Bool FillConsoleOutputAttribute(Handle output, std::uint16_t attributes,
+                                          std::uint32_t length, Coord start,
+                                          std::uint32_t* written) = 0;
+  virtual Bool FillConsoleOutputCharacterA(Handle output, char ch, std::uint32_t length,
+                                           Coord start, std::uint32_t* written) = 0;
+
+  // Standard streams. WriteFile is how bytes reach an output that is not a
+  // console; ReadFile reads the standard input stream when it is not one.
+  // Pending output is flushed before ReadFile waits for input, so a program
+  // talking to pelm through pipes sees each result before pelm waits.
+  virtual Bool WriteFile(Handle handle, const void* bytes, std::uint32_t count,
+                         std::uint32_t* written) = 0;
+  virtual Bool ReadFile(Handle handle, void* bytes, std::uint32_t count, std::uint32_t* read) = 0;
+  // Pushes buffered WriteFile output to its destination.
+  virtual Bool FlushFileBuffers(Handle handle) = 0;
+
+  // Input events.
+  virtual Bool PeekConsoleInputA(Handle input, InputRecord* records, std::uint32_t count,
+                                 std::uint32_t* read) = 0;
+  virtual Bool ReadConsoleInputA(Handle input, InputRecord* records, std::uint32_t count,
+                                 std::uint32_t* read) = 0;
+  // Waits until the handle has input or `milliseconds` pass; the editor's
+  // pause between polls.
+  virtual std::uint32_t WaitForSingleObject(Handle handle, std::uint32_t milliseconds) = 0;
+  virtual std::uint32_t MapVirtualKeyA(std::uint32_t code, std::uint32_t mapType) = 0;
+  virtual Bool SetConsoleCtrlHandler(CtrlHandler handler, Bool add) = 0;
+
+  // The console window.
+  virtual Bool SetConsoleTitleA(const char* title) = 0;
+  virtual WindowHandle GetConsoleWindow() = 0;
+  virtual Bool SetWindowPos(WindowHandle window, WindowHandle insertAfter, int x, int y, int cx,
+                            int cy, std::uint32_t flags) = 0;
+  virtual Bool GetWindowRect(WindowHandle window, Rect* rect) = 0;
+  virtual MenuHandle GetSystemMenu(WindowHandle window, Bool revert) = 0;
+  virtual Bool DeleteMenu(MenuHandle menu, std::uint32_t item, std::uint32_t flags) = 0;
+  virtual std::int32_t GetWindowLongA(WindowHandle window, int index) = 0;
+  virtual std::int32_t SetWindowLongA(WindowHandle window, int index, std::int32_t value) = 0;
+
+  // Sound and time.
+  virtual Bool Beep(std::uint32_t frequency, std::uint32_t milliseconds) = 0;
+  virtual void Sleep(std::uint32_t milliseconds) = 0;
+
+  // Ends the process with `code` after the run-time's normal exit work.
+  virtual void ExitProcess(std::uint32_t code) = 0;
+};
+
+// The platform the process runs on. A backend (or a test) installs it once
+// before any console, file or window call; installing nullptr uninstalls.
+Platform& current();
+void install(Platform* platform);
+bool installed();
+
+}  // namespace pelm::platform

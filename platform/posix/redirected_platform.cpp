@@ -1,0 +1,80 @@
+#include "platform/posix/redirected_platform.hpp"
+
+#include <time.h>
+
+#include <cstdlib>
+
+namespace pelm::platform {
+namespace {
+constexpr Handle kInputHandle = 1;
+constexpr Handle kOutputHandle = 2;
+constexpr Handle kErrorHandle = 3;
+}  // namespace
+
+RedirectedPlatform::~RedirectedPlatform() { streams_.flush(); }
+
+Handle RedirectedPlatform::GetStdHandle(StdHandle which) {
+  switch (which) {
+    case StdHandle::Input:
+      return kInputHandle;
+    case StdHandle::Output:
+      return kOutputHandle;
+    case StdHandle::Error:
+      return kErrorHandle;
+  }
+  return 0;
+}
+
+Bool RedirectedPlatform::WriteFile(Handle handle, const void* bytes, std::uint32_t count,
+                                   std::uint32_t* written) {
+  if (written) *written = 0;
+  if (handle != kOutputHandle) return kFalse;
+  if (!streams_.write(bytes, count)) return kFalse;
+  if (written) *written = count;
+  return kTrue;
+}
+
+Bool RedirectedPlatform::ReadFile(Handle handle, void* bytes, std::uint32_t count,
+                                  std::uint32_t* read) {
+  if (read) *read = 0;
+  if (handle != kInputHandle) return kFalse;
+  const std::size_t n = streams_.read(bytes, count);
+  if (read) *read = static_cast<std::uint32_t>(n);
+  return kTrue;
+}
+
+Bool RedirectedPlatform::FlushFileBuffers(Handle handle) {
+  if (handle != kOutputHandle) return kFalse;
+  return streams_.flush() ? kTrue : kFalse;
+}
+
+Bool RedirectedPlatform::PeekConsoleInputA(Handle, InputRecord*, std::uint32_t,
+                                           std::uint32_t* read) {
+  if (read) *read = 0;
+  return kFalse;
+}
+
+Bool RedirectedPlatform::ReadConsoleInputA(Handle, InputRecord*, std::uint32_t,
+                                           std::uint32_t* read) {
+  if (read) *read = 0;
+  return kFalse;
+}
+
+std::uint32_t RedirectedPlatform::WaitForSingleObject(Handle, std::uint32_t milliseconds) {
+  Sleep(milliseconds);
+  return WAIT_TIMEOUT;
+}
+
+void RedirectedPlatform::Sleep(std::uint32_t milliseconds) {
+  timespec t{static_cast<time_t>(milliseconds / 1000),
+             static_cast<long>(milliseconds % 1000) * 1000000L};
+  while (nanosleep(&t, &t) != 0) {
+  }
+}
+
+void RedirectedPlatform::ExitProcess(std::uint32_t code) {
+  streams_.flush();
+  std::exit(static_cast<int>(code));
+}
+
+}  // namespace pelm::platform

@@ -1,0 +1,81 @@
+#include "platform/posix/standard_streams.hpp"
+
+#include <poll.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace pelm::platform {
+
+StandardStreams::StandardStreams(int inputFd, int outputFd)
+    : inputFd_(inputFd),
+      outputFd_(outputFd),
+      out_(new unsigned char[kBufferSize]),
+      in_(new unsigned char[kBufferSize]) {}
+
+StandardStreams::~StandardStreams() {
+  flush();
+  delete[] out_;
+  delete[] in_;
+}
+
+bool StandardStreams::write(const void* bytes, std::size_t count) {
+  if (outFailed_) return false;
+  const auto* p = static_cast<const unsigned char*>(bytes);
+  while (count > 0) {
+    if (outCount_ == kBufferSize && !flush()) return false;
+    const std::size_t n = count < kBufferSize - outCount_ ? count : kBufferSize - outCount_;
+    std::memcpy(out_ + outCount_, p, n);
+    outCount_ += n;
+    p += n;
+    count -= n;
+  }
+  return true;
+}
+
+bool StandardStreams::flush() {
+  std::size_t done = 0;
+  while (done < outCount_ && !outFailed_) {
+    const ssize_t n = ::write(outputFd_, out_ + done, outCount_ - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      outFailed_ = true;
+      break;
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  outCount_ = 0;
+  return !outFailed_;
+}
+
+bool StandardStreams::inputReadyNow() const {
+  pollfd fd{inputFd_, POLLIN, 0};
+  return ::poll(&fd, 1, 0) > 0;
+}
+
+std::size_t StandardStreams::read(void* bytes, std::size_t count) {
+  if (count == 0) return 0;
+  if (inStart_ == inEnd_ && !inEnded_) {
+    // Whoever feeds us may be waiting for the output of what they sent.
+    if (outCount_ > 0 && !inputReadyNow()) flush();
+    for (;;) {
+      const ssize_t n = ::read(inputFd_, in_, kBufferSize);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) {
+        inEnded_ = true;
+        break;
+      }
+      inStart_ = 0;
+      inEnd_ = static_cast<std::size_t>(n);
+      break;
+    }
+  }
+  const std::size_t available = inEnd_ - inStart_;
+  const std::size_t n = count < available ? count : available;
+  std::memcpy(bytes, in_ + inStart_, n);
+  inStart_ += n;
+  return n;
+}
+
+}  // namespace pelm::platform
