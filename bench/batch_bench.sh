@@ -1,0 +1,55 @@
+#!/usr/bin/env bash
+# Batch throughput and memory of pelm, side by side with a plain awk
+# one-liner doing the same arithmetic, in one run.
+# Usage: bench/batch_bench.sh path/to/pelm [entries]
+set -euo pipefail
+pelm="$(realpath "$1")"
+entries="${2:-1000000}"
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+cd "$work"
+
+# Realistic entries: permittivity 1 to 80, conductivity 0.01 to 1000 mS/m and
+# frequency 0.1 to 1000 MHz (both spread evenly over their decades), typed
+# with 3 or 4 significant digits.
+gen() {
+  awk -v n="$1" -v seed="${2:-1}" 'BEGIN {
+    srand(seed)
+    for (i = 0; i < n; i++) {
+      p = 1 + 79 * rand(); c = 10 ^ (-2 + 5 * rand()); f = 10 ^ (-1 + 4 * rand())
+      fmt = rand() < 0.5 ? "%.3g %.3g %.3g\n" : "%.4g %.4g %.4g\n"
+      printf fmt, p, c, f
+    }
+  }'
+}
+gen "$entries" >entries.txt
+gen 1000 2 >small.txt
+# One input line of 100 MB: blanks and digits without a line end.
+awk 'BEGIN { s = "1.5 2.25 "; while (length(s) < 1048576) s = s s; for (i = 0; i < 100; i++) printf "%s", s }' >long_line.txt
+
+awk_prog='function show(v) { if (v < 0.995) return sprintf("%.2f ", v); if (v < 9.95) return sprintf("%.1f ", v); return sprintf("%.0f ", v) }
+{ x = ($2 * 0.001) / (($1 * $3) * 5.563250277239589e-05); d = x * x + 1; printf "%s%s\n", show($1 / d), show($2 / d) }'
+
+seconds() {  # command... ; prints the best wall time of three runs
+  local best=""
+  for _ in 1 2 3; do
+    local t0 t1
+    t0=$(date +%s.%N); "$@" >/dev/null; t1=$(date +%s.%N)
+    best=$(awk -v a="$t0" -v b="$t1" -v best="$best" 'BEGIN { t = b - a; if (best == "" || t < best) best = t; printf "%.3f", best }')
+  done
+  echo "$best"
+}
+run_pelm() { "$pelm" <entries.txt; }
+run_awk() { awk "$awk_prog" entries.txt; }
+
+awk_name=$(readlink -f "$(command -v awk)")
+t_pelm=$(seconds run_pelm)
+t_awk=$(seconds run_awk)
+ratio=$(awk -v a="$t_pelm" -v b="$t_awk" 'BEGIN { printf "%.3f", a / b }')
+echo "entries: $entries"
+echo "pelm:    ${t_pelm} s"
+echo "awk:     ${t_awk} s  ($awk_name)"
+echo "ratio pelm/awk: $ratio  (goal: at most 0.1)"
+
+peak() { /usr/bin/time -f %M "$pelm" <"$1" 2>&1 >/dev/null | tail -1; }
+echo "peak resident size (KiB): 1,000 entries $(peak small.txt); $entries entries $(peak entries.txt); one 100 MB line $(peak long_line.txt)"
