@@ -11,6 +11,9 @@ struct PlacementState {
   // Held from start-up for the control handler, which runs on another thread
   // after the program's thread has stopped touching it.
   platform::WindowHandle window = 0;
+  // Where start-up placed the window; saved again when the window's own
+  // rectangle cannot be read, so a failing call never loses the record.
+  std::int32_t placedPacked = kDefaultPackedPosition;
 };
 PlacementState placement;
 
@@ -47,6 +50,7 @@ void startPlacement() {
   readBytesAt(kSettingsFile, 0, record, 4);
   std::int32_t packed = readLittleEndian(record);
   if (packed <= 0) packed = kDefaultPackedPosition;
+  placement.placedPacked = packed;
 
   p.SetConsoleTitleA(" ");
 
@@ -79,9 +83,12 @@ void startPlacement() {
 
 platform::Bool onConsoleControl(std::uint32_t /*eventType*/) {
   platform::Rect rect;
-  platform::current().GetWindowRect(placement.window, &rect);
+  std::int32_t packed = placement.placedPacked;
+  if (platform::current().GetWindowRect(placement.window, &rect) != platform::kFalse) {
+    packed = packPosition(rect.left, rect.top);
+  }
   std::uint8_t record[4];
-  writeLittleEndian(packPosition(rect.left, rect.top), record);
+  writeLittleEndian(packed, record);
   writeBytesAt(kSettingsFile, 1, record, 4);
   closeNumberedFile(kSettingsFile);
   return platform::kFalse;

@@ -2,9 +2,14 @@
 // stream when input is redirected), split at blanks, commas and line ends,
 // with quotes, and converted to binary32 by the field grammar: integer text
 // (decimal, or &H/&O/&B radixes), real text ('.', E, D exponents, hex reals,
-// INF/INFINITY/NAN), at most 67 characters.
-//   "15 5 10"  -> 15, 5, 10        "1,,5" -> 1, 0, 5
-//   "&H1F" -> 31    "1d2" -> 100    "0x1A" -> 0    "0x1A." -> 26
+// INF/INFINITY/NAN), at most 67 characters. Reading a field never fails: an
+// empty, missing or malformed field gives 0 or its leading numeric part.
+//   "15 5 10"  -> 15, 5, 10        "1,,5" -> 1, 0, 5      "1 2 3 4" -> 1, 2, 3
+//   "&H1F" -> 31    "1d2" -> 100    "0x1A" -> 0    "0x1A." -> 26    "12abc" -> 12
+//   "16777217" -> 16777216          "1.00000005960464478" -> 1.0 (binary64 first)
+//   70 digits "1" -> +infinity (the first 67), then 111
+// Redirected input ("15 5 10 4\n1 1\n" on standard input, selectInputFile(0)):
+// the first entry reads 15, 5, 10 and the 4 stays for the next: 4, 1, 1.
 #pragma once
 
 #include <cstdint>
@@ -25,20 +30,41 @@ struct InputSource {
 
 InputSource& inputSource();
 void resetInputSource();  // start of each entry: no slot, empty text, position 0
+// The entered line becomes the source: no slot, position 0.
 void setInputText(std::string text);
 
+// The next field, converted; always Success. Allocates nothing.
 ErrorCode readSingleField(float& destination);
+// Scans the next field into `buffer` (room for limit + 1 bytes), stores at
+// most `limit` characters and a terminating zero, and returns the count.
+// `real` tells whether a '.', E or D (not after an '&') made it real text.
+// The separator that ended the field is consumed; a character that begins
+// the next field is put back. At the end of input: 0, nothing consumed.
+//   "12 , 34" -> "12" then "34"     "\"1 2\" 3" -> "1 2" then "3"
+//   "1d-2"    -> "1e-2", real        "&Hd"       -> "&Hd", not real
 int nextField(char* buffer, int limit, bool& real);
+// The next byte as 0 to 255 (255 is an ordinary byte), or -1 at the end.
 int readFieldChar();
+// Puts back a byte that readFieldChar gave (at most one between two reads);
+// -1 is never put back.
 void unreadFieldChar(int ch);
+// Integer text: strtoul/strtoumax in base 10 ("-5" -> -5, a magnitude too
+// large gives all ones), or after '&' radix digits modulo 2^N:
+//   "&HFFFFFFFFFFFFFFFF" -> -1 (64-bit)   "&O17", "&17" -> 15   "&B101" -> 5
 std::int32_t textToInt32(const char* text, int length);
 std::int64_t textToInt64(const char* text, int length);
-// strtod's grammar with '.', whatever the locale.
+// strtod's grammar with '.', whatever the locale, correctly rounded to
+// binary64: beyond the range +-infinity, below it subnormals or +-0.
+//   "1.5e2" -> 150   "0x1.8p3" -> 12   "-nan" -> a NaN with its sign set
+//   "1e400" -> +inf  "1e-310" -> the subnormal nearest 1e-310   "abc" -> +0
 double textToReal(const char* text, int length);
+// 0 the console's slot (redirected input), 1 to 255 an open numbered file:
+// fields then come from that slot byte by byte. Anything else, or a slot
+// that is not open: InvalidCall, nothing changed.
 ErrorCode selectInputFile(files::FileNumber number);
 // True when the fields come from a stream (redirected input) and no byte is
 // left in it: none held back and none unread. A byte it has to read to find
-// out is pushed back.
+// out is pushed back. False when the fields come from the entered line.
 bool endOfRedirectedInput();
 
 }  // namespace pelm::console

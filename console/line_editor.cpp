@@ -1,1 +1,317 @@
+// Platform calls: GetConsoleMode (is standard input a console?) and
+// WaitForSingleObject on the input handle (the pause between polls, which
+// ends early when input arrives). Everything else goes through the cursor,
+// text output and key queue of the console layer.
 #include "console/line_editor.hpp"
+
+#include <algorithm>
+#include <cstdint>
+#include <new>
+#include <string>
+#include <string_view>
+
+#include "console/field_reader.hpp"
+#include "console/key_queue.hpp"
+#include "console/screen_geometry.hpp"
+#include "console/text_output.hpp"
+#include "files/file_device.hpp"
+
+namespace pelm::console {
+namespace {
+
+constexpr std::uint32_t kPollMillis = 25;
+constexpr int kTabWidth = 8;
+
+constexpr KeyCode kBackspace = 8;
+constexpr KeyCode kTab = 9;
+constexpr KeyCode kLineFeed = 10;
+constexpr KeyCode kEnter = 13;
+constexpr KeyCode kEscape = 27;
+constexpr KeyCode kHome = 0x47FF;
+constexpr KeyCode kUp = 0x48FF;
+constexpr KeyCode kLeft = 0x4BFF;
+constexpr KeyCode kRight = 0x4DFF;
+constexpr KeyCode kEnd = 0x4FFF;
+constexpr KeyCode kDown = 0x50FF;
+constexpr KeyCode kDelete = 0x53FF;
+
+struct LineEditorState {
+  bool readerFilledIn = false;
+  // The console slot's operations with our reader filled in; the slot points
+  // here from the first line input on.
+  files::FileOps consoleOps;
+};
+
+LineEditorState& editorState() {
+  static LineEditorState state;
+  return state;
+}
+
+// The console slot's reader when standard input is a console: the fields
+// then come from the edited line, never from the slot.
+ErrorCode unusedConsoleRead(files::FileSlot*, std::uint8_t*, std::int64_t* count) {
+  if (count != nullptr) *count = 0;
+  return ErrorCode::InvalidCall;
+}
+
+void fillInConsoleReader(bool redirected) {
+  LineEditorState& state = editorState();
+  files::FileSlot& slot = ensureConsoleSlot();
+  if (slot.ops != nullptr) state.consoleOps = *slot.ops;
+  state.consoleOps.readBytes = redirected ? &files::readStandardInput : &unusedConsoleRead;
+  slot.ops = &state.consoleOps;
+}
+
+std::int64_t floorDiv(std::int64_t a, std::int64_t b) {
+  const std::int64_t q = a / b;
+  return (a % b != 0 && a < 0) ? q - 1 : q;
+}
+
+KeyCode codeFromKeyString(const std::string& s) {
+  if (s.size() == 1) return static_cast<std::uint8_t>(s[0]);
+  return static_cast<std::uint8_t>(s[1]) * 256 + 255;
+}
+
+// One line being edited. Byte i of the line lies i cells after the line's
+// first cell, wrapping from column W to column 1 of the next row; the cursor
+// stands on the cell of byte pos.
+class EditSession {
+ public:
+  EditSession() { getScreenSize(&width_, &height_); }
+
+  // Reads keys until Enter. False when the line could not grow.
+  bool run() {
+    const bool wasVisible = (moveCursor(0, 0, -1) & kCursorWasVisible) != 0;
+    moveCursor(0, 0, 0);
+    moveCursor(0, 0, 1);
+    bool fits = true;
+    for (;;) {
+      getCursorPosition(&col_, &row_);
+      const KeyCode code = waitForKey();
+      if (code == kNoKey) continue;
+      fits = act(code);
+      moveCursor(0, 0, 1);
+      if (!fits || code == kEnter || code == kLineFeed) break;
+    }
+    getCursorPosition(&col_, &row_);
+    moveAlong(static_cast<std::int64_t>(line_.size() - pos_));
+    moveCursor(0, 0, wasVisible ? 1 : 0);
+    return fits;
+  }
+
+  std::string& line() { return line_; }
+
+ private:
+  static KeyCode waitForKey() {
+    platform::Platform& host = platform::current();
+    while (!keyAvailable()) host.WaitForSingleObject(getConsoleHandle(true), kPollMillis);
+    const std::string s = readKeyString();
+    return s.empty() ? kNoKey : codeFromKeyString(s);
+  }
+
+  // False only when the line could not grow.
+  bool act(KeyCode code) {
+    const std::int64_t length = static_cast<std::int64_t>(line_.size());
+    const std::int64_t pos = static_cast<std::int64_t>(pos_);
+    switch (code) {
+      case kTab:
+        return insert(' ', static_cast<std::size_t>(kTabWidth - pos % kTabWidth));
+      case kBackspace:
+        if (pos > 0) {
+          moveAlong(-1);
+          --pos_;
+          deleteAtPos();
+        }
+        return true;
+      case kDelete:
+        if (pos < length) {
+          deleteAtPos();
+        } else {
+          beep();  // the only key that beeps
+        }
+        return true;
+      case kLeft:
+        if (pos > 0) {
+          --pos_;
+          moveAlong(-1);
+        }
+        return true;
+      case kRight:
+        if (pos < length) {
+          ++pos_;
+          moveAlong(1);
+        }
+        return true;
+      case kHome:
+        moveAlong(-pos);
+        pos_ = 0;
+        return true;
+      case kEnd:
+        moveAlong(length - pos);
+        pos_ = line_.size();
+        return true;
+      case kUp:
+        if (pos >= width_) {
+          moveAlong(-width_);
+          pos_ -= static_cast<std::size_t>(width_);
+        }
+        return true;
+      case kDown:
+        if (pos + width_ <= length) {
+          moveAlong(width_);
+          pos_ += static_cast<std::size_t>(width_);
+        }
+        return true;
+      case kEscape:
+        eraseLine();
+        return true;
+      default:
+        // Characters 32..255 (127 included) are typed; Insert, Page Up,
+        // Page Down, F keys, closeKey and other control codes do nothing.
+        if (code >= 32 && code <= 255) return insert(static_cast<char>(code), 1);
+        return true;
+    }
+  }
+
+  // Moves the cursor delta cells along the line. The cell just past the
+  // bottom-right corner exists only after a scroll, which a line break there
+  // brings about; any other cell off the view is not applied by moveCursor.
+  void moveAlong(std::int64_t delta) {
+    const std::int64_t cell = (row_ - 1) * std::int64_t{width_} + (col_ - 1) + delta;
+    const std::int64_t row = floorDiv(cell, width_) + 1;
+    const std::int64_t col = cell - (row - 1) * width_ + 1;
+    if (row == height_ + 1 && col == 1) {
+      moveCursor(height_, width_, -1);
+      writeConsoleText("\r\n", 0);
+    } else {
+      moveCursor(static_cast<int>(row), static_cast<int>(col), -1);
+    }
+    row_ = static_cast<int>(row);
+    col_ = static_cast<int>(col);
+  }
+
+  // Inserts n copies of ch at pos, rewriting the line from there on with the
+  // cursor hidden, and puts the cursor behind the inserted bytes.
+  bool insert(char ch, std::size_t n) {
+    moveCursor(0, 0, 0);
+    const int startRow = row_;
+    const int startCol = col_;
+    const std::size_t oldLength = line_.size();
+    try {
+      line_.insert(pos_, n, ch);
+    } catch (const std::bad_alloc&) {
+      return false;
+    }
+    writeConsoleText(std::string_view(line_).substr(pos_), 0);
+    getCursorPosition(&col_, &row_);
+    if (pos_ != oldLength && writeRanPastCorner(startRow, startCol)) {
+      // The view scrolled under the start cell; count back from where the
+      // write ended instead.
+      moveAlong(static_cast<std::int64_t>(pos_) - static_cast<std::int64_t>(oldLength));
+    } else {
+      row_ = startRow;
+      col_ = startCol;
+      moveAlong(static_cast<std::int64_t>(n));
+    }
+    pos_ += n;
+    return true;
+  }
+
+  // Whether the rewritten tail, from the start cell, ended beyond the cell
+  // just past the bottom-right corner, so that the write scrolled the view.
+  bool writeRanPastCorner(int startRow, int startCol) const {
+    const std::int64_t tail = static_cast<std::int64_t>(line_.size() - pos_);
+    const std::int64_t cell = (startRow - 1) * std::int64_t{width_} + (startCol - 1) + tail;
+    const std::int64_t row = floorDiv(cell, width_) + 1;
+    const std::int64_t col = cell - (row - 1) * width_ + 1;
+    return row > height_ + 1 || (row == height_ + 1 && col > 1);
+  }
+
+  void deleteAtPos() {
+    moveCursor(0, 0, 0);
+    line_.erase(pos_, 1);
+    writeConsoleText(std::string_view(line_).substr(pos_), 0);
+    writeConsoleText(" ", 0);  // blanks the old last byte's cell
+    moveCursor(row_, col_, -1);
+  }
+
+  void eraseLine() {
+    moveAlong(-static_cast<std::int64_t>(pos_));
+    if (!line_.empty()) {
+      moveCursor(0, 0, 0);
+      writeSpaces(line_.size());
+      line_.clear();
+      moveCursor(row_, col_, -1);
+    }
+    pos_ = 0;
+  }
+
+  static void writeSpaces(std::size_t count) {
+    static constexpr char kSpaces[] =
+        "                                                                ";
+    constexpr std::size_t kChunk = sizeof(kSpaces) - 1;
+    while (count > 0) {
+      const std::size_t n = std::min(count, kChunk);
+      writeConsoleText(std::string_view(kSpaces, n), 0);
+      count -= n;
+    }
+  }
+
+  std::string line_;
+  std::size_t pos_ = 0;
+  int width_ = 0;
+  int height_ = 0;
+  int row_ = 0;
+  int col_ = 0;
+};
+
+ErrorCode editLineInto(std::string& line) {
+  EditSession session;
+  const bool fits = session.run();
+  line = std::move(session.line());
+  return fits ? ErrorCode::Success : ErrorCode::NoMemory;
+}
+
+}  // namespace
+
+void resetLineEditor() { editorState() = LineEditorState{}; }
+
+bool isInputRedirected() {
+  std::uint32_t mode = 0;
+  return platform::current().GetConsoleMode(getConsoleHandle(true), &mode) == platform::kFalse;
+}
+
+ErrorCode lineInput(std::string_view prompt, bool addQuestionMark, bool addNewline) {
+  LineEditorState& state = editorState();
+  const bool redirected = isInputRedirected();
+  if (!state.readerFilledIn) {
+    state.readerFilledIn = true;
+    fillInConsoleReader(redirected);
+  }
+  // Redirected input is neither echoed nor edited, and the prompt is not
+  // shown: the fields come straight from the stream through the console slot.
+  if (redirected) return selectInputFile(0);
+  resetInputSource();
+  return readConsoleLine(prompt, addQuestionMark, addNewline);
+}
+
+ErrorCode readConsoleLine(std::string_view prompt, bool addQuestionMark, bool addNewline) {
+  // A scroll owed by earlier output happens now, so that the cursor stands
+  // on a real cell when editing begins.
+  writeConsoleText(nullptr, 0, kResolvePending);
+  writeText(0, prompt, EndAction::None);
+  if (addQuestionMark) writeText(0, "? ", EndAction::None);
+  std::string line;
+  if (editLineInto(line) != ErrorCode::Success) return ErrorCode::NoMemory;
+  if (addNewline) writeNewline(0, EndAction::LineBreak);
+  setInputText(std::move(line));
+  return ErrorCode::Success;
+}
+
+std::string editLine() {
+  std::string line;
+  editLineInto(line);
+  return line;
+}
+
+}  // namespace pelm::console

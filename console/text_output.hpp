@@ -37,7 +37,12 @@ void moveToColumn(files::FileNumber fileNumber, int column);
 int setColour(int foreground, int background, int keep);
 void beep();
 
-// Fills in the console's slot on first use.
+// Fills in the console's slot (FileNumber 0) on first use: byte stream mode
+// 4, kind 4, ReadWrite, column from the cursor, width from the screen, and
+// consoleFileOps() as its operations.
 files::FileSlot& ensureConsoleSlot();
+// The console slot's operations: writeBytes puts the bytes on the screen
+// with writeConsoleText; readBytes is left for the line input to fill in.
+files::FileOps& consoleFileOps();
 
 }  // namespace pelm::console

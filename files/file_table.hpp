@@ -40,17 +40,17 @@ struct FileOps {
   ErrorCode (*readBytes)(FileSlot* slot, std::uint8_t* destination, std::int64_t* count) = nullptr;
   void* readWideChars = nullptr;  // not used by this program
   ErrorCode (*writeBytes)(FileSlot& slot, const std::uint8_t* source, std::int64_t count) = nullptr;
-  void* writeWideChars = nullptr;  // not used by this program
-  void* lockRange = nullptr;       // not used by this program
-  void* unlockRange = nullptr;     // not used by this program
-  void* readTextLine = nullptr;    // not used by this program
+  void* writeWideChars = nullptr;    // not used by this program
+  void* lockRange = nullptr;         // not used by this program
+  void* unlockRange = nullptr;       // not used by this program
+  void* readTextLine = nullptr;      // not used by this program
   void* readWideTextLine = nullptr;  // not used by this program
   ErrorCode (*setLineWidth)(FileSlot& slot, std::uint32_t width) = nullptr;
   ErrorCode (*flushStream)(FileSlot& slot) = nullptr;
 };
 
 struct FileSlot {
-  std::int32_t mode = 0;          // 0 byte mode; 1 record; 2..4 text streams
+  std::int32_t mode = 0;  // 0 byte mode; 1 record; 2..4 text streams
   std::int32_t recordLength = 0;
   std::int32_t encoding = 0;
   std::int64_t lengthAtOpen = 0;  // -1 while not measured
@@ -68,6 +68,9 @@ struct FileSlot {
   // input pushes bytes back into it between entries, and every entry writes
   // its line break to it).
   bool keepPushBackOnWrite = false;
+  // The stream's last transfer, so the device can reposition between a read
+  // and a write as buffered streams require.
+  enum class Transfer : std::int8_t { None, Read, Write } lastTransfer = Transfer::None;
 
   bool isOpen() const { return ops != nullptr; }
 };
@@ -75,14 +78,21 @@ struct FileSlot {
 // Number to slot: 0 the console's slot, 1..255 files, -1 the reserved slot,
 // anything else null.
 FileSlot* slotForNumber(FileNumber number);
+// The console's slot, filled in by the console layer. Its
+// keepPushBackOnWrite is set by every call, so writes never drop it.
 FileSlot& consoleSlot();
 
 ErrorCode openNumberedFile(const char* name, std::int32_t mode, FileAccess access,
                            std::int32_t lockMode, FileNumber number, std::int32_t recordLength);
 
 // Slot-level transfers. `delivered`, when given, receives the bytes delivered.
-ErrorCode readBytesAt(FileSlot* slot, std::int64_t position, void* destination,
-                      std::int64_t count, std::int64_t* delivered = nullptr);
+// A read takes pushed-back bytes first; bytes the device does not have read
+// as zeros (Success). A move or a write drops pushed-back bytes, except a
+// write to a slot with keepPushBackOnWrite. Push-back holds at most 4 bytes
+// (IoFailed beyond), the newest first. Negative positions or counts, and
+// slots that are not open, give InvalidCall.
+ErrorCode readBytesAt(FileSlot* slot, std::int64_t position, void* destination, std::int64_t count,
+                      std::int64_t* delivered = nullptr);
 ErrorCode writeBytesAt(FileSlot* slot, std::int64_t position, const void* source,
                        std::int64_t count, bool trackColumn);
 ErrorCode moveToPosition(FileSlot* slot, std::int64_t position);
@@ -94,6 +104,9 @@ ErrorCode readBytesAt(FileNumber number, std::int32_t position, void* destinatio
 ErrorCode writeBytesAt(FileNumber number, std::int32_t position, const void* source,
                        std::int32_t count);
 ErrorCode closeNumberedFile(FileNumber number);
+
+// Closes every open number 1 to 255 when anything was opened since the last
+// call; the console's slot is left alone.
 void closeAllFiles();
 
 // Tests: back to the zero-filled table of process start (closing open streams).

@@ -60,6 +60,29 @@ TEST_F(GroundCorrection, WorkedEntriesShowTheirNineDigitValues) {
   EXPECT_FLOAT_EQ(corrected(1000, lossRatio(1, 1000, 0.01f)), 3.09497539e-10f);
 }
 
+TEST_F(GroundCorrection, ExtendedPrecisionDecidesTheLastBit) {
+  // Typed entries whose binary32 results differ by one unit in the last place
+  // when a step is done in double precision instead (the loss ratio in the
+  // first entry, a correction in the others).
+  struct Case {
+    float perm, cond, freq;
+    std::uint32_t x, correctedPerm, correctedCond;
+  };
+  const Case cases[] = {
+      {20.04f, 567.88f, 966.88f, 0x3F06DD4F, 0x417AFBD1, 0x43DE41A5},
+      {43.149f, 984.05f, 510.91f, 0x3F4D67F8, 0x41D1FF43, 0x4415A951},
+      {71.677f, 559.28f, 863.85f, 0x3E26420B, 0x428BAC0D, 0x44083A96},
+      {62.991f, 956.14f, 39.04f, 0x40DFA482, 0x3FA1C32E, 0x41997641},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.perm << " " << c.cond << " " << c.freq);
+    const float x = lossRatio(c.perm, c.cond, c.freq);
+    EXPECT_EQ(bits(x), c.x);
+    EXPECT_EQ(bits(corrected(c.perm, x)), c.correctedPerm);
+    EXPECT_EQ(bits(corrected(c.cond, x)), c.correctedCond);
+  }
+}
+
 TEST_F(GroundCorrection, UsableOnlyWhenAllThreeArePositive) {
   const float inf = std::numeric_limits<float>::infinity();
   const float nan = std::numeric_limits<float>::quiet_NaN();

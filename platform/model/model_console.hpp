@@ -21,15 +21,30 @@
 //   until one returns TRUE; when all return FALSE, and always for close,
 //   log-off and shut-down, the default action ends the process.
 // - Beep and Sleep advance virtual time; nothing sleeps for real.
-// The model is safe to call from several threads (one lock).
+// - Nothing blocks: where the console would wait for input (ReadConsoleInputA
+//   on an empty queue, WaitForSingleObject on the input handle, Sleep with
+//   nothing queued), the idle hook is called; if it queues nothing, the wait
+//   ends as on a time-out (virtual time passes) or the read returns nothing.
+// - SetConsoleCursorPosition moves the window so that the cursor is in it.
+// - WriteFile on the console screen is processed output (BEL, BS, TAB, CR,
+//   LF interpreted); on an output that is not a console it appends to
+//   standardOutput() (standardError() for the error handle).
+// - MapVirtualKeyA answers for a US layout (us_layout.hpp).
+// The model is safe to call from several threads (one lock, never held while
+// a control handler or a hook runs, so those may call back in).
+//
+//   ModelConsole model({.bufferSize = {120, 9001}, .window = {0, 40, 119, 69}});
+//   platform::install(&model);
+//   model.typeText("1 2 3\r");   // key events, as a US keyboard sends them
+//   ... run the program ...
+//   model.screenRow(1);          // "Correct Pelm ground parameters "
 #pragma once
 
 #include <cstdint>
 #include <functional>
-#include <map>
+#include <memory>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "platform/platform.hpp"
@@ -137,6 +152,9 @@ class ModelConsole : public Platform {
   // The terminal's size changed (or any outside change to the largest window).
   void setLargestWindowSize(Coord size);
   void setWindowRectPixels(const Rect& rect);
+  // Puts a cell straight into the buffer (a screen that was there before the
+  // program started); cells outside the buffer are ignored.
+  void setCell(int column, int row, CharInfo cell);
 
   // ---- Reading the console back -------------------------------------------
   CharInfo cell(int column, int row) const;  // 0-based buffer cell
@@ -158,6 +176,7 @@ class ModelConsole : public Platform {
   std::vector<BeepRecord> beeps() const;
   std::uint64_t virtualMillis() const;
   std::string standardOutput() const;  // bytes given to WriteFile
+  std::string standardError() const;   // the same for the error handle
   std::size_t standardInputLeft() const;
   bool processEnded() const;
   std::uint32_t exitCode() const;
@@ -182,9 +201,15 @@ class ModelConsole : public Platform {
 
  private:
   struct State;
-  void count(const char* name) const;
+  // Counts the call under `name` and takes the lock for it.
+  std::unique_lock<std::mutex> enter(const char* name) const;
+  std::unique_lock<std::mutex> lock() const;
+  // Records the end of the process and calls the process-end hook.
+  void endProcess(std::uint32_t code);
+  // Calls the idle hook, if any, with the lock released.
+  void runIdleHook(std::unique_lock<std::mutex>& held);
   mutable std::mutex mutex_;
-  State* state_;
+  std::unique_ptr<State> state_;
 };
 
 }  // namespace pelm::platform

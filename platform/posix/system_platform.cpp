@@ -1,8 +1,24 @@
-#include "platform/posix/redirected_platform.hpp"
+// System calls: isatty on file descriptors 0 and 1.
 #include "platform/system.hpp"
+
+#include <unistd.h>
+
+#include "platform/posix/redirected_platform.hpp"
+#include "platform/posix/terminal_platform.hpp"
 
 namespace pelm::platform {
 
-std::unique_ptr<Platform> createSystemPlatform() { return std::make_unique<RedirectedPlatform>(); }
+// Both streams redirected: the batch tool, no console at all. Otherwise the
+// console model on the terminal, with whichever stream is redirected going
+// to its file or pipe.
+std::unique_ptr<Platform> createSystemPlatform() {
+  TerminalOptions options;
+  options.inputIsTerminal = isatty(0) == 1;
+  options.outputIsTerminal = isatty(1) == 1;
+  if (!options.inputIsTerminal && !options.outputIsTerminal) {
+    return std::make_unique<RedirectedPlatform>();
+  }
+  return std::make_unique<TerminalPlatform>(options);
+}
 
 }  // namespace pelm::platform

@@ -1,0 +1,388 @@
+// System calls: poll (the keys, with the wait's time-out), read (the keys),
+// write (the screen, one per update; BEL for a beep), pipe2 (the wake-up
+// pipe), clock_gettime (CLOCK_MONOTONIC, for the Esc wait), nanosleep,
+// kill (SIGSTOP to suspend), signal + raise (a signal's default action at
+// the end), _exit. Escape sequences: the renderer's (screen_renderer.cpp)
+// and BEL (0x07).
+#include "platform/posix/terminal_platform.hpp"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+
+namespace pelm::platform {
+namespace {
+
+std::uint64_t nowMs() {
+  timespec t{};
+  clock_gettime(CLOCK_MONOTONIC, &t);
+  return static_cast<std::uint64_t>(t.tv_sec) * 1000u +
+         static_cast<std::uint64_t>(t.tv_nsec) / 1000000u;
+}
+
+void writeAll(int fd, const std::string& bytes) {
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;  // a terminal that is gone takes nothing more
+    done += static_cast<std::size_t>(n);
+  }
+}
+
+bool readable(int fd) {
+  pollfd p{fd, POLLIN, 0};
+  return ::poll(&p, 1, 0) > 0 && (p.revents & (POLLIN | POLLHUP | POLLERR)) != 0;
+}
+
+std::int16_t clampToCoord(int value) {
+  return static_cast<std::int16_t>(std::clamp(value, 1, 0x7FFF));
+}
+
+// The crash handlers' way to give the terminal back.
+void restoreTerminalOnCrash() { leaveTerminalMode(); }
+
+}  // namespace
+
+ModelConfig TerminalPlatform::modelConfig(const TerminalOptions& options) {
+  ModelConfig config;
+  config.inputIsConsole = options.inputIsTerminal;
+  config.outputIsConsole = options.outputIsTerminal;
+  const TerminalSize size =
+      terminalSize(options.outputIsTerminal ? options.outputFd : options.inputFd);
+  // The console starts as large as the terminal, showing all of it.
+  const Coord cells{clampToCoord(size.columns), clampToCoord(size.rows)};
+  config.bufferSize = cells;
+  config.window = {0, 0, static_cast<std::int16_t>(cells.x - 1),
+                   static_cast<std::int16_t>(cells.y - 1)};
+  config.largestWindow = cells;
+  config.cursor = {0, 0};
+  config.attributes = 7;
+  config.hasWindow = true;
+  return config;
+}
+
+TerminalPlatform::TerminalPlatform(const TerminalOptions& options)
+    : options_(options),
+      model_(modelConfig(options)),
+      streams_(options.inputFd, options.outputFd) {
+  inputHandle_ = model_.GetStdHandle(StdHandle::Input);
+  outputHandle_ = model_.GetStdHandle(StdHandle::Output);
+  model_.resetCallCounts();
+  size_ = terminalSize(terminalFd());
+
+  int fds[2];
+  if (pipe2(fds, O_CLOEXEC | O_NONBLOCK) == 0) {
+    wakeRead_ = fds[0];
+    wakeWrite_ = fds[1];
+  }
+  if (options_.inputIsTerminal) {
+    enterTerminalMode(options_.inputFd, TerminalMode::Keys);
+  } else if (options_.outputIsTerminal) {
+    enterTerminalMode(options_.outputFd, TerminalMode::Quiet);
+  }
+  model_.setProcessEndHook([this](std::uint32_t code) { endAfterControlEvent(code); });
+  if (options_.handleSignals) {
+    installCrashHandlers(restoreTerminalOnCrash);
+    watcher_.start({SIGINT, SIGQUIT, SIGHUP, SIGTERM, SIGTSTP, SIGCONT, SIGWINCH},
+                   [this](int signo) { handleSignal(signo); });
+  }
+}
+
+TerminalPlatform::~TerminalPlatform() {
+  finish();
+  watcher_.stop();
+  if (options_.handleSignals) installCrashHandlers(nullptr);
+  model_.setProcessEndHook(nullptr);
+  if (wakeRead_ >= 0) close(wakeRead_);
+  if (wakeWrite_ >= 0) close(wakeWrite_);
+}
+
+int TerminalPlatform::terminalFd() const {
+  return options_.outputIsTerminal ? options_.outputFd : options_.inputFd;
+}
+
+// ---- Drawing ------------------------------------------------------------
+
+void TerminalPlatform::render() {
+  std::lock_guard<std::mutex> held(renderMutex_);
+  renderLocked();
+}
+
+void TerminalPlatform::renderLocked() {
+  if (!options_.outputIsTerminal || finished_ || suspended_) return;
+  // Taken before the snapshot: a change made meanwhile is drawn next time.
+  const std::uint64_t generation = model_.generation();
+  if (generation == renderedGeneration_ && !redrawOwed_) return;
+  const ModelConsole::Snapshot frame = model_.snapshot();
+  const std::string bytes = renderer_.render(frame, size_.columns, size_.rows);
+  renderedGeneration_ = generation;
+  redrawOwed_ = false;
+  writeAll(options_.outputFd, bytes);
+  char restore[64];
+  const std::size_t n =
+      ScreenRenderer::formatRestoreSequence(restore, sizeof restore, renderer_.rowsDrawn());
+  setRestoreText(options_.outputFd, restore, n);
+}
+
+void TerminalPlatform::finish() {
+  {
+    std::lock_guard<std::mutex> held(renderMutex_);
+    if (finished_) return;
+    renderLocked();  // nothing while suspended: the terminal is the shell's then
+    finished_ = true;
+    leaveTerminalMode();
+  }
+  streams_.flush();
+}
+
+// ---- Input --------------------------------------------------------------
+
+void TerminalPlatform::pumpInput() {
+  if (!options_.inputIsTerminal) return;
+  events_.clear();
+  for (int reads = 0; reads < 64 && !inputClosed_ && readable(options_.inputFd); ++reads) {
+    std::uint8_t bytes[1024];
+    const ssize_t n = ::read(options_.inputFd, bytes, sizeof bytes);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && errno == EAGAIN) break;
+    if (n <= 0) {
+      // The terminal hung up; if no SIGHUP comes, this is the close.
+      inputClosed_ = true;
+      if (options_.handleSignals) watcher_.post(SIGHUP);
+      break;
+    }
+    decoder_.feed(bytes, static_cast<std::size_t>(n), nowMs(), events_);
+    if (static_cast<std::size_t>(n) < sizeof bytes) break;
+  }
+  decoder_.expire(nowMs(), events_);
+  for (const KeyEventRecord& key : events_) {
+    InputRecord record;
+    record.eventType = KEY_EVENT;
+    record.key = key;
+    model_.pushInput(record);
+  }
+}
+
+std::uint32_t TerminalPlatform::waitForKeys(std::uint32_t milliseconds) {
+  pumpInput();
+  if (model_.pendingInput() > 0) return WAIT_OBJECT_0;
+  render();
+  streams_.flush();
+  const std::uint64_t deadline = nowMs() + milliseconds;
+  for (;;) {
+    const std::uint64_t now = nowMs();
+    std::uint64_t until = deadline;
+    if (const auto escape = decoder_.deadline()) until = std::min(until, *escape);
+    const int timeout = until > now ? static_cast<int>(until - now) : 0;
+    pollfd fds[2] = {{wakeRead_, POLLIN, 0}, {inputClosed_ ? -1 : options_.inputFd, POLLIN, 0}};
+    const int ready = ::poll(fds, 2, timeout);
+    if (ready > 0 && (fds[0].revents & POLLIN) != 0) {
+      char drain[64];
+      while (::read(wakeRead_, drain, sizeof drain) > 0) {
+      }
+      return WAIT_TIMEOUT;  // something changed: let the caller look again
+    }
+    pumpInput();
+    if (model_.pendingInput() > 0) return WAIT_OBJECT_0;
+    if (nowMs() >= deadline) return WAIT_TIMEOUT;
+  }
+}
+
+std::uint32_t TerminalPlatform::WaitForSingleObject(Handle handle, std::uint32_t milliseconds) {
+  if (handle == inputHandle_ && options_.inputIsTerminal) return waitForKeys(milliseconds);
+  render();
+  streams_.flush();
+  if (handle == inputHandle_) {
+    pollfd p{options_.inputFd, POLLIN, 0};
+    const int timeout = static_cast<int>(std::min<std::uint32_t>(milliseconds, 0x7FFFFFFF));
+    return ::poll(&p, 1, timeout) > 0 ? WAIT_OBJECT_0 : WAIT_TIMEOUT;
+  }
+  Sleep(milliseconds);
+  return WAIT_TIMEOUT;
+}
+
+Bool TerminalPlatform::PeekConsoleInputA(Handle input, InputRecord* records, std::uint32_t count,
+                                         std::uint32_t* read) {
+  if (input == inputHandle_) pumpInput();
+  const Bool result = model_.PeekConsoleInputA(input, records, count, read);
+  if (read == nullptr || *read == 0) render();
+  return result;
+}
+
+Bool TerminalPlatform::ReadConsoleInputA(Handle input, InputRecord* records, std::uint32_t count,
+                                         std::uint32_t* read) {
+  if (input == inputHandle_ && options_.inputIsTerminal && count > 0) {
+    // A console read waits for an event.
+    while (model_.pendingInput() == 0 && !inputClosed_) waitForKeys(1000);
+  }
+  return model_.ReadConsoleInputA(input, records, count, read);
+}
+
+Bool TerminalPlatform::ReadFile(Handle handle, void* bytes, std::uint32_t count,
+                                std::uint32_t* read) {
+  if (handle != inputHandle_ || options_.inputIsTerminal) {
+    if (handle == inputHandle_) pumpInput();
+    return model_.ReadFile(handle, bytes, count, read);
+  }
+  if (read) *read = 0;
+  if (!readable(options_.inputFd)) render();
+  const std::size_t n = streams_.read(bytes, count);
+  if (read) *read = static_cast<std::uint32_t>(n);
+  return kTrue;
+}
+
+// ---- Output -------------------------------------------------------------
+
+Bool TerminalPlatform::WriteFile(Handle handle, const void* bytes, std::uint32_t count,
+                                 std::uint32_t* written) {
+  if (handle != outputHandle_ || options_.outputIsTerminal) {
+    return model_.WriteFile(handle, bytes, count, written);
+  }
+  if (written) *written = 0;
+  if (!streams_.write(bytes, count)) return kFalse;
+  if (written) *written = count;
+  return kTrue;
+}
+
+Bool TerminalPlatform::FlushFileBuffers(Handle handle) {
+  if (handle != outputHandle_) return model_.FlushFileBuffers(handle);
+  if (options_.outputIsTerminal) {
+    render();
+    return kTrue;
+  }
+  return streams_.flush() ? kTrue : kFalse;
+}
+
+// The terminal's bell, at once and without the wait a tone would take: the
+// keys typed meanwhile are not held up.
+Bool TerminalPlatform::Beep(std::uint32_t, std::uint32_t) {
+  std::lock_guard<std::mutex> held(renderMutex_);
+  if (finished_ || (!options_.outputIsTerminal && !options_.inputIsTerminal)) return kFalse;
+  writeAll(terminalFd(), "\a");
+  return kTrue;
+}
+
+void TerminalPlatform::Sleep(std::uint32_t milliseconds) {
+  render();
+  streams_.flush();
+  timespec t{static_cast<time_t>(milliseconds / 1000),
+             static_cast<long>(milliseconds % 1000) * 1000000L};
+  while (nanosleep(&t, &t) != 0 && errno == EINTR) {
+  }
+}
+
+void TerminalPlatform::ExitProcess(std::uint32_t code) {
+  finish();
+  std::exit(static_cast<int>(code));
+}
+
+// ---- Signals --------------------------------------------------------------
+
+void TerminalPlatform::handleSignal(int signo) {
+  switch (signo) {
+    case SIGINT:
+      raiseControlEvent(CTRL_C_EVENT, signo);
+      break;
+    case SIGQUIT:
+      raiseControlEvent(CTRL_BREAK_EVENT, signo);
+      break;
+    case SIGHUP:
+      raiseControlEvent(CTRL_CLOSE_EVENT, signo);
+      break;
+    case SIGTERM:
+      raiseControlEvent(CTRL_SHUTDOWN_EVENT, signo);
+      break;
+    case SIGTSTP:
+      suspend();
+      break;
+    case SIGCONT:
+      resume();
+      break;
+    case SIGWINCH:
+      resize();
+      break;
+    default:
+      break;
+  }
+  wakeMainThread();
+}
+
+void TerminalPlatform::raiseControlEvent(std::uint32_t ctrlType, int signo) {
+  endingSignal_.store(signo);
+  model_.raiseControlEvent(ctrlType);
+  endingSignal_.store(0);  // a handler took the event: the program goes on
+}
+
+void TerminalPlatform::endAfterControlEvent(std::uint32_t code) {
+  finish();
+  const int signo = endingSignal_.load();
+  if (signo != 0 && signo != SIGQUIT) {
+    // The default action, so that a shell sees how the program ended.
+    ::signal(signo, SIG_DFL);
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, signo);
+    pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
+    ::raise(signo);
+  }
+  _exit(signo != 0 ? 128 + signo : static_cast<int>(code & 0xFF));
+}
+
+void TerminalPlatform::suspend() {
+  {
+    std::lock_guard<std::mutex> held(renderMutex_);
+    if (finished_) return;
+    if (terminalModeActive()) {
+      leaveTerminalMode();
+      suspended_ = true;
+    }
+  }
+  ::kill(getpid(), SIGSTOP);
+}
+
+void TerminalPlatform::resume() {
+  std::lock_guard<std::mutex> held(renderMutex_);
+  if (finished_) return;
+  reenterTerminalMode(suspended_);
+  suspended_ = false;
+  size_ = terminalSize(terminalFd());
+  setLargestWindow(size_);
+  renderer_.invalidate();
+  redrawOwed_ = true;
+  renderLocked();
+}
+
+void TerminalPlatform::resize() {
+  std::lock_guard<std::mutex> held(renderMutex_);
+  if (finished_) return;
+  size_ = terminalSize(terminalFd());
+  setLargestWindow(size_);
+  redrawOwed_ = true;
+  renderLocked();
+}
+
+// The terminal's size is the largest window, but a terminal shrunk for a
+// while never cuts the window the program set: the rows that don't fit are
+// just not drawn until it grows again.
+void TerminalPlatform::setLargestWindow(TerminalSize size) {
+  const SmallRect window = model_.window();
+  const int columns = std::max(size.columns, window.right - window.left + 1);
+  const int rows = std::max(size.rows, window.bottom - window.top + 1);
+  model_.setLargestWindowSize({clampToCoord(columns), clampToCoord(rows)});
+}
+
+void TerminalPlatform::wakeMainThread() {
+  if (wakeWrite_ < 0) return;
+  const char byte = 1;
+  while (::write(wakeWrite_, &byte, 1) < 0 && errno == EINTR) {
+  }
+}
+
+}  // namespace pelm::platform

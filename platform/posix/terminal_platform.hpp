@@ -1,0 +1,196 @@
+// The platform on a terminal: the model console, drawn on the terminal and
+// fed with its keys. The model is the console (cells, cursor, input queue,
+// control handlers, window record); this class adds what the terminal
+// brings:
+//
+// - standard input a terminal: its bytes are decoded into key events and
+//   queued in the model whenever the program looks at the input (Peek, Read,
+//   Wait); WaitForSingleObject on the input handle waits in poll() and
+//   returns as soon as a key arrives;
+// - standard output a terminal: the model's window is drawn in the
+//   terminal's top-left corner whenever the program is about to wait (an
+//   empty Peek, a Wait, a Sleep, a read of redirected input) and at the end;
+//   the largest window is the terminal's size;
+// - either stream redirected: WriteFile on the output handle and ReadFile on
+//   the input handle go to the real streams, buffered, output flushed before
+//   a read would block;
+// - signals: SIGINT, SIGQUIT, SIGHUP and SIGTERM become the console control
+//   events interrupt, break, close and shut-down, run by the model on a
+//   thread of their own; when the process then ends, the terminal is given
+//   back and the signal takes its default action (SIGQUIT ends with status
+//   131 and no core file). SIGTSTP gives the terminal back and stops;
+//   SIGCONT takes it again and redraws; SIGWINCH redraws at the new size.
+//
+// Window calls (title, position, menu, style) are kept by the model only:
+// the terminal's own window is never moved, resized or retitled, and
+// GetWindowRect reports what SetWindowPos set.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+#include <vector>
+
+#include "platform/model/model_console.hpp"
+#include "platform/platform.hpp"
+#include "platform/posix/key_decoder.hpp"
+#include "platform/posix/screen_renderer.hpp"
+#include "platform/posix/signal_watcher.hpp"
+#include "platform/posix/standard_streams.hpp"
+#include "platform/posix/terminal_mode.hpp"
+
+namespace pelm::platform {
+
+struct TerminalOptions {
+  int inputFd = 0;
+  int outputFd = 1;
+  bool inputIsTerminal = false;
+  bool outputIsTerminal = false;
+  // Catch the control, job-control and crash signals (the program); tests
+  // that drive the platform directly leave them alone.
+  bool handleSignals = true;
+};
+
+class TerminalPlatform : public Platform {
+ public:
+  explicit TerminalPlatform(const TerminalOptions& options);
+  ~TerminalPlatform() override;
+  TerminalPlatform(const TerminalPlatform&) = delete;
+  TerminalPlatform& operator=(const TerminalPlatform&) = delete;
+
+  Handle GetStdHandle(StdHandle which) override { return model_.GetStdHandle(which); }
+  Bool GetConsoleMode(Handle handle, std::uint32_t* mode) override {
+    return model_.GetConsoleMode(handle, mode);
+  }
+  Bool SetConsoleMode(Handle handle, std::uint32_t mode) override {
+    return model_.SetConsoleMode(handle, mode);
+  }
+  Bool GetConsoleScreenBufferInfo(Handle output, ScreenBufferInfo* info) override {
+    return model_.GetConsoleScreenBufferInfo(output, info);
+  }
+  Coord GetLargestConsoleWindowSize(Handle output) override {
+    return model_.GetLargestConsoleWindowSize(output);
+  }
+  Bool SetConsoleScreenBufferSize(Handle output, Coord size) override {
+    return model_.SetConsoleScreenBufferSize(output, size);
+  }
+  Bool SetConsoleWindowInfo(Handle output, Bool absolute, const SmallRect& window) override {
+    return model_.SetConsoleWindowInfo(output, absolute, window);
+  }
+  Bool GetConsoleCursorInfo(Handle output, CursorInfo* info) override {
+    return model_.GetConsoleCursorInfo(output, info);
+  }
+  Bool SetConsoleCursorInfo(Handle output, const CursorInfo& info) override {
+    return model_.SetConsoleCursorInfo(output, info);
+  }
+  Bool SetConsoleCursorPosition(Handle output, Coord position) override {
+    return model_.SetConsoleCursorPosition(output, position);
+  }
+  Bool SetConsoleTextAttribute(Handle output, std::uint16_t attributes) override {
+    return model_.SetConsoleTextAttribute(output, attributes);
+  }
+  Bool WriteConsoleOutputA(Handle output, const CharInfo* cells, Coord size, Coord origin,
+                           SmallRect* region) override {
+    return model_.WriteConsoleOutputA(output, cells, size, origin, region);
+  }
+  Bool ScrollConsoleScreenBufferA(Handle output, const SmallRect& scroll, const SmallRect* clip,
+                                  Coord destination, const CharInfo& fill) override {
+    return model_.ScrollConsoleScreenBufferA(output, scroll, clip, destination, fill);
+  }
+  Bool FillConsoleOutputAttribute(Handle output, std::uint16_t attributes, std::uint32_t length,
+                                  Coord start, std::uint32_t* written) override {
+    return model_.FillConsoleOutputAttribute(output, attributes, length, start, written);
+  }
+  Bool FillConsoleOutputCharacterA(Handle output, char ch, std::uint32_t length, Coord start,
+                                   std::uint32_t* written) override {
+    return model_.FillConsoleOutputCharacterA(output, ch, length, start, written);
+  }
+  Bool WriteFile(Handle handle, const void* bytes, std::uint32_t count,
+                 std::uint32_t* written) override;
+  Bool ReadFile(Handle handle, void* bytes, std::uint32_t count, std::uint32_t* read) override;
+  Bool FlushFileBuffers(Handle handle) override;
+  Bool PeekConsoleInputA(Handle input, InputRecord* records, std::uint32_t count,
+                         std::uint32_t* read) override;
+  Bool ReadConsoleInputA(Handle input, InputRecord* records, std::uint32_t count,
+                         std::uint32_t* read) override;
+  std::uint32_t WaitForSingleObject(Handle handle, std::uint32_t milliseconds) override;
+  std::uint32_t MapVirtualKeyA(std::uint32_t code, std::uint32_t mapType) override {
+    return model_.MapVirtualKeyA(code, mapType);
+  }
+  Bool SetConsoleCtrlHandler(CtrlHandler handler, Bool add) override {
+    return model_.SetConsoleCtrlHandler(handler, add);
+  }
+  Bool SetConsoleTitleA(const char* title) override { return model_.SetConsoleTitleA(title); }
+  WindowHandle GetConsoleWindow() override { return model_.GetConsoleWindow(); }
+  Bool SetWindowPos(WindowHandle window, WindowHandle insertAfter, int x, int y, int cx, int cy,
+                    std::uint32_t flags) override {
+    return model_.SetWindowPos(window, insertAfter, x, y, cx, cy, flags);
+  }
+  Bool GetWindowRect(WindowHandle window, Rect* rect) override {
+    return model_.GetWindowRect(window, rect);
+  }
+  MenuHandle GetSystemMenu(WindowHandle window, Bool revert) override {
+    return model_.GetSystemMenu(window, revert);
+  }
+  Bool DeleteMenu(MenuHandle menu, std::uint32_t item, std::uint32_t flags) override {
+    return model_.DeleteMenu(menu, item, flags);
+  }
+  std::int32_t GetWindowLongA(WindowHandle window, int index) override {
+    return model_.GetWindowLongA(window, index);
+  }
+  std::int32_t SetWindowLongA(WindowHandle window, int index, std::int32_t value) override {
+    return model_.SetWindowLongA(window, index, value);
+  }
+  Bool Beep(std::uint32_t frequency, std::uint32_t milliseconds) override;
+  void Sleep(std::uint32_t milliseconds) override;
+  void ExitProcess(std::uint32_t code) override;
+
+  // The console being drawn (tests read it back and replace its hooks).
+  ModelConsole& model() { return model_; }
+  // What the watcher thread does with a caught signal.
+  void handleSignal(int signo);
+  // Draws what changed since the last render.
+  void render();
+  // Renders the final state, gives the terminal back and flushes output;
+  // only the first call does anything.
+  void finish();
+
+ private:
+  static ModelConfig modelConfig(const TerminalOptions& options);
+  void pumpInput();
+  std::uint32_t waitForKeys(std::uint32_t milliseconds);
+  void renderLocked();
+  void raiseControlEvent(std::uint32_t ctrlType, int signo);
+  void suspend();
+  void resume();
+  void resize();
+  void setLargestWindow(TerminalSize size);
+  [[noreturn]] void endAfterControlEvent(std::uint32_t code);
+  void wakeMainThread();
+  int terminalFd() const;
+
+  TerminalOptions options_;
+  ModelConsole model_;
+  StandardStreams streams_;
+  Handle inputHandle_ = 0;
+  Handle outputHandle_ = 0;
+
+  KeyDecoder decoder_;  // the program's thread only
+  std::vector<KeyEventRecord> events_;
+  bool inputClosed_ = false;
+
+  std::mutex renderMutex_;  // the renderer, the terminal's size and modes
+  ScreenRenderer renderer_;
+  TerminalSize size_;
+  std::uint64_t renderedGeneration_ = 0;
+  bool redrawOwed_ = true;
+  bool suspended_ = false;
+  bool finished_ = false;
+
+  std::atomic<int> endingSignal_{0};
+  int wakeRead_ = -1;
+  int wakeWrite_ = -1;
+  SignalWatcher watcher_;
+};
+
+}  // namespace pelm::platform

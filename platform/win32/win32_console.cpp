@@ -1,0 +1,137 @@
+// Platform calls used: GetStdHandle, GetConsoleMode, SetConsoleMode,
+// GetConsoleScreenBufferInfo, GetLargestConsoleWindowSize,
+// SetConsoleScreenBufferSize, SetConsoleWindowInfo, GetConsoleCursorInfo,
+// SetConsoleCursorInfo, SetConsoleCursorPosition, SetConsoleTextAttribute,
+// WriteConsoleOutputA, ScrollConsoleScreenBufferA,
+// FillConsoleOutputAttribute, FillConsoleOutputCharacterA.
+#include <array>
+#include <vector>
+
+#include "platform/win32/win32_convert.hpp"
+#include "platform/win32/win32_platform.hpp"
+
+namespace pelm::platform {
+
+using win32::fromBool;
+using win32::toHandle;
+
+Handle Win32Platform::GetStdHandle(StdHandle which) {
+  return win32::fromHandle(::GetStdHandle(static_cast<DWORD>(static_cast<int>(which))));
+}
+
+Bool Win32Platform::GetConsoleMode(Handle handle, std::uint32_t* mode) {
+  DWORD m = 0;
+  const BOOL ok = ::GetConsoleMode(toHandle(handle), &m);
+  if (ok && mode) *mode = m;
+  return fromBool(ok);
+}
+
+Bool Win32Platform::SetConsoleMode(Handle handle, std::uint32_t mode) {
+  return fromBool(::SetConsoleMode(toHandle(handle), mode));
+}
+
+Bool Win32Platform::GetConsoleScreenBufferInfo(Handle output, ScreenBufferInfo* info) {
+  CONSOLE_SCREEN_BUFFER_INFO csbi{};
+  const BOOL ok = ::GetConsoleScreenBufferInfo(toHandle(output), &csbi);
+  if (ok && info) {
+    info->size = win32::fromCoord(csbi.dwSize);
+    info->cursorPosition = win32::fromCoord(csbi.dwCursorPosition);
+    info->attributes = csbi.wAttributes;
+    info->window = win32::fromSmallRect(csbi.srWindow);
+    info->maximumWindowSize = win32::fromCoord(csbi.dwMaximumWindowSize);
+  }
+  return fromBool(ok);
+}
+
+Coord Win32Platform::GetLargestConsoleWindowSize(Handle output) {
+  return win32::fromCoord(::GetLargestConsoleWindowSize(toHandle(output)));
+}
+
+Bool Win32Platform::SetConsoleScreenBufferSize(Handle output, Coord size) {
+  return fromBool(::SetConsoleScreenBufferSize(toHandle(output), win32::toCoord(size)));
+}
+
+Bool Win32Platform::SetConsoleWindowInfo(Handle output, Bool absolute, const SmallRect& window) {
+  const SMALL_RECT rect = win32::toSmallRect(window);
+  return fromBool(::SetConsoleWindowInfo(toHandle(output), absolute ? TRUE : FALSE, &rect));
+}
+
+Bool Win32Platform::GetConsoleCursorInfo(Handle output, CursorInfo* info) {
+  CONSOLE_CURSOR_INFO cci{};
+  const BOOL ok = ::GetConsoleCursorInfo(toHandle(output), &cci);
+  if (ok && info) {
+    info->size = cci.dwSize;
+    info->visible = fromBool(cci.bVisible);
+  }
+  return fromBool(ok);
+}
+
+Bool Win32Platform::SetConsoleCursorInfo(Handle output, const CursorInfo& info) {
+  const CONSOLE_CURSOR_INFO cci{info.size, info.visible ? TRUE : FALSE};
+  return fromBool(::SetConsoleCursorInfo(toHandle(output), &cci));
+}
+
+Bool Win32Platform::SetConsoleCursorPosition(Handle output, Coord position) {
+  return fromBool(::SetConsoleCursorPosition(toHandle(output), win32::toCoord(position)));
+}
+
+Bool Win32Platform::SetConsoleTextAttribute(Handle output, std::uint16_t attributes) {
+  return fromBool(::SetConsoleTextAttribute(toHandle(output), attributes));
+}
+
+Bool Win32Platform::WriteConsoleOutputA(Handle output, const CharInfo* cells, Coord size,
+                                        Coord origin, SmallRect* region) {
+  if (region == nullptr) return kFalse;
+  const std::size_t count = size.x > 0 && size.y > 0
+                                ? static_cast<std::size_t>(size.x) * static_cast<std::size_t>(size.y)
+                                : 0;
+  if (count > 0 && cells == nullptr) return kFalse;
+  // Text output writes at most one row of a run at a time; a row fits here.
+  std::array<CHAR_INFO, 512> small;
+  std::vector<CHAR_INFO> large;
+  CHAR_INFO* converted = small.data();
+  if (count > small.size()) {
+    large.resize(count);
+    converted = large.data();
+  }
+  for (std::size_t i = 0; i < count; ++i) converted[i] = win32::toCharInfo(cells[i]);
+  SMALL_RECT rect = win32::toSmallRect(*region);
+  const BOOL ok = ::WriteConsoleOutputA(toHandle(output), converted, win32::toCoord(size),
+                                        win32::toCoord(origin), &rect);
+  *region = win32::fromSmallRect(rect);
+  return fromBool(ok);
+}
+
+Bool Win32Platform::ScrollConsoleScreenBufferA(Handle output, const SmallRect& scroll,
+                                               const SmallRect* clip, Coord destination,
+                                               const CharInfo& fill) {
+  const SMALL_RECT scrollRect = win32::toSmallRect(scroll);
+  SMALL_RECT clipRect{};
+  if (clip) clipRect = win32::toSmallRect(*clip);
+  const CHAR_INFO fillCell = win32::toCharInfo(fill);
+  return fromBool(::ScrollConsoleScreenBufferA(toHandle(output), &scrollRect,
+                                               clip ? &clipRect : nullptr,
+                                               win32::toCoord(destination), &fillCell));
+}
+
+// The count of cells written is not optional for the system call.
+Bool Win32Platform::FillConsoleOutputAttribute(Handle output, std::uint16_t attributes,
+                                               std::uint32_t length, Coord start,
+                                               std::uint32_t* written) {
+  DWORD n = 0;
+  const BOOL ok = ::FillConsoleOutputAttribute(toHandle(output), attributes, length,
+                                               win32::toCoord(start), &n);
+  if (written) *written = n;
+  return fromBool(ok);
+}
+
+Bool Win32Platform::FillConsoleOutputCharacterA(Handle output, char ch, std::uint32_t length,
+                                                Coord start, std::uint32_t* written) {
+  DWORD n = 0;
+  const BOOL ok =
+      ::FillConsoleOutputCharacterA(toHandle(output), ch, length, win32::toCoord(start), &n);
+  if (written) *written = n;
+  return fromBool(ok);
+}
+
+}  // namespace pelm::platform

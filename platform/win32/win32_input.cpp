@@ -1,0 +1,77 @@
+// Platform calls used: PeekConsoleInputA, ReadConsoleInputA, GetConsoleMode,
+// WaitForSingleObject, Sleep, MapVirtualKeyA, SetConsoleCtrlHandler (through
+// the trampolines of win32_control), WriteFile, ReadFile (through
+// win32_streams).
+#include <array>
+
+#include "platform/win32/win32_control.hpp"
+#include "platform/win32/win32_convert.hpp"
+#include "platform/win32/win32_platform.hpp"
+
+namespace pelm::platform {
+namespace {
+
+// Records taken per call; a caller asking for more simply gets fewer, as
+// the calls allow. The key queue takes one at a time.
+constexpr std::uint32_t kRecordsPerCall = 64;
+
+using ConsoleInputCall = BOOL(WINAPI*)(HANDLE, PINPUT_RECORD, DWORD, LPDWORD);
+
+Bool takeInput(ConsoleInputCall call, Handle input, InputRecord* records, std::uint32_t count,
+               std::uint32_t* read) {
+  if (read) *read = 0;
+  if (records == nullptr && count > 0) return kFalse;
+  std::array<INPUT_RECORD, kRecordsPerCall> raw{};
+  const DWORD wanted = count < kRecordsPerCall ? count : kRecordsPerCall;
+  DWORD n = 0;
+  const BOOL ok = call(win32::toHandle(input), raw.data(), wanted, &n);
+  if (!ok) return kFalse;
+  for (DWORD i = 0; i < n; ++i) records[i] = win32::fromInputRecord(raw[i]);
+  if (read) *read = n;
+  return kTrue;
+}
+
+}  // namespace
+
+Bool Win32Platform::PeekConsoleInputA(Handle input, InputRecord* records, std::uint32_t count,
+                                      std::uint32_t* read) {
+  return takeInput(::PeekConsoleInputA, input, records, count, read);
+}
+
+Bool Win32Platform::ReadConsoleInputA(Handle input, InputRecord* records, std::uint32_t count,
+                                      std::uint32_t* read) {
+  return takeInput(::ReadConsoleInputA, input, records, count, read);
+}
+
+std::uint32_t Win32Platform::WaitForSingleObject(Handle handle, std::uint32_t milliseconds) {
+  DWORD mode = 0;
+  if (handle != 0 && ::GetConsoleMode(win32::toHandle(handle), &mode)) {
+    const DWORD result = ::WaitForSingleObject(win32::toHandle(handle), milliseconds);
+    if (result == WAIT_OBJECT_0 || result == WAIT_TIMEOUT) return result;
+  }
+  // Not a console, or the wait failed: the pause still takes its time.
+  ::Sleep(milliseconds);
+  return WAIT_TIMEOUT;
+}
+
+std::uint32_t Win32Platform::MapVirtualKeyA(std::uint32_t code, std::uint32_t mapType) {
+  return ::MapVirtualKeyA(code, mapType);
+}
+
+Bool Win32Platform::SetConsoleCtrlHandler(CtrlHandler handler, Bool add) {
+  return add ? win32::addControlHandler(handler) : win32::removeControlHandler(handler);
+}
+
+Bool Win32Platform::WriteFile(Handle handle, const void* bytes, std::uint32_t count,
+                              std::uint32_t* written) {
+  return streams_.write(handle, bytes, count, written);
+}
+
+Bool Win32Platform::ReadFile(Handle handle, void* bytes, std::uint32_t count,
+                             std::uint32_t* read) {
+  return streams_.read(handle, bytes, count, read);
+}
+
+Bool Win32Platform::FlushFileBuffers(Handle handle) { return streams_.flush(handle); }
+
+}  // namespace pelm::platform

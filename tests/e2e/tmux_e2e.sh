@@ -1,0 +1,157 @@
+#!/usr/bin/env bash
+# pelm in a real terminal: the built binary runs in a detached tmux pane,
+# keys go in with send-keys, the screen comes back with capture-pane (-e for
+# the colours) and is compared with the expected screens in tmux/ beside
+# this script. Each expected file is the pane's text followed by a line
+# "cursor: X,Y" (0-based, as tmux counts).
+#
+#   tests/e2e/tmux_e2e.sh build/app/pelm
+#   PELM_E2E_UPDATE=1 tests/e2e/tmux_e2e.sh build/app/pelm   # rewrite them
+#
+# Needs tmux, stty and od; installs nothing. Exits non-zero on a failure.
+set -u
+
+if [ $# -ne 1 ] || [ ! -x "$1" ]; then
+  echo "usage: $0 path/to/pelm" >&2
+  exit 2
+fi
+PELM=$(realpath "$1")
+EXPECTED="$(cd "$(dirname "$0")" && pwd)/tmux"
+WORK=$(mktemp -d)
+SOCKET="pelm-e2e-$$"
+FAILED=0
+unset TMUX
+
+cat >"$WORK/tmux.conf" <<'EOF'
+set -g status off
+set -g remain-on-exit on
+set -g default-terminal screen
+EOF
+
+t() { tmux -L "$SOCKET" -f "$WORK/tmux.conf" "$@"; }
+cleanup() {
+  t kill-server 2>/dev/null
+  rm -rf "$WORK"
+}
+trap cleanup EXIT
+
+fail() {
+  echo "FAIL: $*" >&2
+  FAILED=1
+}
+
+# start NAME COLUMNS ROWS COMMAND: a session of that size in a fresh
+# directory $WORK/NAME.
+start() {
+  mkdir -p "$WORK/$1"
+  t new-session -d -s "$1" -x "$2" -y "$3" -c "$WORK/$1" "$4"
+}
+
+screen() {
+  t capture-pane -p -e -t "$1"
+  echo "cursor: $(t display -p -t "$1" '#{cursor_x},#{cursor_y}')"
+}
+
+# expect NAME SCREEN: waits up to 10 s for the pane to show tmux/SCREEN.
+expect() {
+  local file="$EXPECTED/$2.txt"
+  if [ -n "${PELM_E2E_UPDATE:-}" ]; then
+    sleep 1
+    screen "$1" >"$file"
+    return
+  fi
+  for _ in $(seq 200); do
+    if screen "$1" | cmp -s - "$file"; then return; fi
+    sleep 0.05
+  done
+  fail "$1: the screen is not $2"
+  screen "$1" | diff -u "$file" - | cat -v >&2
+}
+
+# wait_until COMMAND...: up to 10 s for the command to succeed.
+wait_until() {
+  for _ in $(seq 200); do
+    if "$@"; then return 0; fi
+    sleep 0.05
+  done
+  return 1
+}
+
+bytes_of() { od -An -tx1 "$1" | tr -s ' \n' ' ' | sed 's/^ //; s/ $//'; }
+
+# ---- The banner, two entries, a resize in between ---------------------------
+start entries 80 24 "exec '$PELM'"
+expect entries banner
+t send-keys -t entries "15 5 10" Enter
+t resize-window -t entries -x 100 -y 30
+t resize-window -t entries -x 80 -y 24
+t send-keys -t entries "4 1 1" Enter
+expect entries entries
+
+# ---- A typed text of 20 characters: the results go to the next row ----------
+start long 80 24 "exec '$PELM'"
+expect long banner
+t send-keys -t long "15.000 5.0000 10.000" Enter
+expect long long_entry
+
+# ---- Ten entries: the tenth line break scrolls the banner up ----------------
+start scroll 80 24 "exec '$PELM'"
+expect scroll banner
+for n in 1 2 3 4 5 6 7 8 9 10; do
+  t send-keys -t scroll "$n 1 1" Enter
+done
+expect scroll scroll
+
+# ---- Editing keys: Esc, Backspace, Home, Delete, End ----------------------
+start editing 80 24 "exec '$PELM'"
+expect editing banner
+t send-keys -t editing "x1 1"
+t send-keys -t editing Escape
+sleep 0.3  # an Esc followed at once by a key would be Alt+key
+t send-keys -t editing "4 1 19" BSpace Home Delete "4" End Delete Enter
+expect editing editing
+
+# ---- Ctrl+C: the position is saved, the terminal's modes come back ---------
+# The shell around pelm ignores the interrupt, as an interactive one would
+# (it is not in the foreground job there); pelm catches it all the same.
+start interrupt 80 24 "trap '' INT; stty -g >before; '$PELM'; echo \"pelm ended: \$?\"; stty -g >after; exec sleep 60"
+expect interrupt banner
+t send-keys -t interrupt "12"
+t send-keys -t interrupt C-c
+if wait_until test -s "$WORK/interrupt/after"; then
+  expect interrupt interrupted
+  [ "$(bytes_of "$WORK/interrupt/pelm.ini")" = "50 03 60 01" ] ||
+    fail "Ctrl+C saved $(bytes_of "$WORK/interrupt/pelm.ini"), not the default position"
+  cmp -s "$WORK/interrupt/before" "$WORK/interrupt/after" ||
+    fail "the terminal's modes differ after Ctrl+C"
+else
+  fail "pelm did not end on Ctrl+C"
+fi
+
+# ---- A killed pane (hang-up) saves the position read at start-up ----------
+mkdir -p "$WORK/hangup"
+printf '\373\377\310\000\252\273' >"$WORK/hangup/pelm.ini"  # left -5, top 200, 2 more bytes
+touch -d '2000-01-01' "$WORK/hangup/pelm.ini"
+start hangup 80 24 "exec '$PELM'"
+expect hangup banner
+pid=$(t display -p -t hangup '#{pane_pid}')
+t kill-pane -t hangup
+if wait_until sh -c "! kill -0 $pid 2>/dev/null"; then
+  [ "$(bytes_of "$WORK/hangup/pelm.ini")" = "fb ff c8 00 aa bb" ] ||
+    fail "the hang-up left $(bytes_of "$WORK/hangup/pelm.ini")"
+  [ "$(date -r "$WORK/hangup/pelm.ini" +%Y)" != 2000 ] || fail "the hang-up wrote nothing"
+else
+  fail "pelm did not end on the hang-up"
+fi
+
+# ---- A terminal of 24 x 15: the small display -----------------------------
+start small 24 15 "exec '$PELM'"
+expect small small
+t send-keys -t small "4 1 1" Enter
+expect small small_entry
+
+if [ "$FAILED" -ne 0 ]; then
+  echo "tmux end-to-end: FAILED" >&2
+  exit 1
+fi
+echo "tmux end-to-end: all scenarios passed"

@@ -1,0 +1,186 @@
+// The whole interactive program on the model console: scripted keys drive
+// the real entry loop, and the screen, cursor, colours, beeps and settings
+// file are read back.
+#include "calc/entry_loop.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "console/key_queue.hpp"
+#include "tests/support/scenario.hpp"
+
+namespace pelm {
+namespace {
+
+using platform::Coord;
+using testing::Scenario;
+
+constexpr std::uint16_t kGrey = 7;
+constexpr std::uint16_t kGreen = 10;
+
+std::string pad(std::string text) {
+  text.resize(31, ' ');
+  return text;
+}
+
+// Attribute of a 1-based screen cell (the buffer is the screen after start-up).
+std::uint16_t colourAt(platform::ModelConsole& m, int row, int col) {
+  return m.cell(col - 1, row - 1).attributes;
+}
+
+Coord cursor(platform::ModelConsole& m) {
+  const Coord c = m.cursorPosition();
+  return {static_cast<std::int16_t>(c.x + 1), static_cast<std::int16_t>(c.y + 1)};
+}
+
+const char* const kBanner[] = {
+    "Correct Pelm ground parameters",
+    "  in 1970 to May 1990 papers",
+    "  excluding generic curves",
+    "",
+    "Enter: perm cond freq",
+    "            mS/m  MHz",
+    "",
+    "Corrected: perm cond",
+    "",
+};
+
+TEST(EntryLoop, BannerAndHeadingsOnAFreshScreen) {
+  auto config = testing::freshConsole();
+  config.attributes = 0x1F;  // white on blue: the console's colour at start
+  Scenario s(config);
+  s.run();
+  auto& m = s.model();
+  EXPECT_EQ(m.bufferSize(), (Coord{31, 19}));
+  for (int row = 1; row <= 9; ++row) EXPECT_EQ(m.screenRow(row), pad(kBanner[row - 1])) << row;
+  for (int col = 1; col <= 11; ++col) EXPECT_EQ(colourAt(m, 8, col), 0x1F) << col;
+  for (int col = 12; col <= 20; ++col) EXPECT_EQ(colourAt(m, 8, col), kGreen) << col;
+  EXPECT_EQ(colourAt(m, 1, 1), 0x1F);
+  EXPECT_EQ(cursor(m), (Coord{1, 10}));
+  EXPECT_EQ(m.title(), " ");
+}
+
+TEST(EntryLoop, UsableEntriesShowResultsInGreenFromColumn16) {
+  Scenario s;
+  s.thenType("15 5 10\r");
+  s.thenType("4 1 1\r");
+  s.run();
+  auto& m = s.model();
+  EXPECT_EQ(m.screenRow(10), pad("15 5 10        11 3.7 "));
+  EXPECT_EQ(m.screenRow(11), pad("4 1 1          0.19 0.05 "));
+  for (int col = 1; col <= 7; ++col) EXPECT_EQ(colourAt(m, 10, col), kGrey);
+  for (int col = 16; col <= 22; ++col) EXPECT_EQ(colourAt(m, 10, col), kGreen);
+  for (int col = 16; col <= 25; ++col) EXPECT_EQ(colourAt(m, 11, col), kGreen);
+  EXPECT_EQ(cursor(m), (Coord{1, 12}));
+}
+
+TEST(EntryLoop, UnusableEntryShowsOnlyItsText) {
+  Scenario s;
+  s.thenType("0 5 10\r");
+  s.thenType("\r");
+  s.thenType("-4 1 1\r");
+  s.run();
+  auto& m = s.model();
+  EXPECT_EQ(m.screenRow(10), pad("0 5 10"));
+  EXPECT_EQ(m.screenRow(11), pad(""));
+  EXPECT_EQ(m.screenRow(12), pad("-4 1 1"));
+  EXPECT_EQ(cursor(m), (Coord{1, 13}));
+}
+
+TEST(EntryLoop, TypedTextLengthDecidesWhereResultsGo) {
+  Scenario s;
+  s.thenType("15.0000 5.0 10.\r");         // 15 characters: results right behind
+  s.thenType("15 5 10 and some more\r");  // 21: results on the next row
+  s.thenType(std::string("15 5 10") + std::string(24, ' ') + "\r");  // exactly 31
+  s.thenType(std::string("15") + std::string(30, ' ') + "5 10\r");    // wraps, ends in column 6
+  s.run();
+  auto& m = s.model();
+  EXPECT_EQ(m.screenRow(10), pad("15.0000 5.0 10.11 3.7 "));
+  EXPECT_EQ(m.screenRow(11), pad("15 5 10 and some more"));
+  EXPECT_EQ(m.screenRow(12), pad("               11 3.7 "));
+  EXPECT_EQ(m.screenRow(13), pad("15 5 10"));
+  EXPECT_EQ(m.screenRow(14), pad("               11 3.7 "));
+  EXPECT_EQ(m.screenRow(15), pad("15"));
+  EXPECT_EQ(m.screenRow(16), pad(" 5 10          11 3.7 "));
+  EXPECT_EQ(cursor(m), (Coord{1, 17}));
+}
+
+TEST(EntryLoop, TenthEntryScrollsAndLaterEntriesStayOnTheBottomRow) {
+  Scenario s;
+  for (int i = 1; i <= 12; ++i) s.thenType("4 1 " + std::to_string(i) + "\r");
+  s.run();
+  auto& m = s.model();
+  // Entries 10, 11 and 12 were typed on row 19 and each line break scrolled
+  // the screen by one row: the first three banner rows are gone.
+  EXPECT_EQ(m.screenRow(1), pad(""));
+  EXPECT_EQ(m.screenRow(2), pad("Enter: perm cond freq"));
+  EXPECT_EQ(m.screenRow(5), pad("Corrected: perm cond"));
+  EXPECT_EQ(m.screenRow(7).substr(0, 6), "4 1 1 ");
+  EXPECT_EQ(m.screenRow(16).substr(0, 7), "4 1 10 ");
+  EXPECT_EQ(m.screenRow(18).substr(0, 7), "4 1 12 ");
+  EXPECT_EQ(m.screenRow(19), pad(""));
+  EXPECT_EQ(colourAt(m, 18, 16), kGreen);
+  EXPECT_EQ(cursor(m), (Coord{1, 19}));
+}
+
+TEST(EntryLoop, ThirtyOneCharactersOnTheBottomRowThenALineBreak) {
+  Scenario s;
+  for (int i = 0; i < 9; ++i) s.thenType("\r");  // rows 10 to 18
+  s.thenType(std::string("15 5 10") + std::string(24, ' ') + "\r");
+  s.run();
+  auto& m = s.model();
+  // The 31st byte filled the bottom-right cell: the view scrolled at once and
+  // the results went to the new bottom row; the line break scrolled again.
+  EXPECT_EQ(m.screenRow(17), pad("15 5 10"));
+  EXPECT_EQ(m.screenRow(18), pad("               11 3.7 "));
+  EXPECT_EQ(m.screenRow(19), pad(""));
+  EXPECT_EQ(cursor(m), (Coord{1, 19}));
+}
+
+TEST(EntryLoop, AltKeypadNumberTypesItsCharacter) {
+  Scenario s;
+  s.then([](platform::ModelConsole& m) {
+    using namespace platform;
+    const std::uint32_t alt = LEFT_ALT_PRESSED | NUMLOCK_ON;
+    m.pushInput({KEY_EVENT, {kTrue, 1, 0x12, 0x38, 0, alt}});         // Alt down
+    m.pushInput({KEY_EVENT, {kTrue, 1, 0x66, 0x4D, 0, alt}});         // keypad 6
+    m.pushInput({KEY_EVENT, {kFalse, 1, 0x66, 0x4D, 0, alt}});
+    m.pushInput({KEY_EVENT, {kTrue, 1, 0x65, 0x4C, 0, alt}});         // keypad 5
+    m.pushInput({KEY_EVENT, {kFalse, 1, 0x65, 0x4C, 0, alt}});
+    m.pushInput({KEY_EVENT, {kFalse, 1, 0x12, 0x38, 0, NUMLOCK_ON}});  // Alt up
+  });
+  s.run();
+  EXPECT_EQ(s.model().screenRow(10), pad("A"));
+  EXPECT_EQ(cursor(s.model()), (Coord{2, 10}));
+}
+
+TEST(EntryLoop, CtrlCWhileTypingSavesThePositionAndEnds) {
+  Scenario s;
+  s.thenType("15 5");
+  s.then([](platform::ModelConsole& m) {
+    m.setWindowRectPixels({120, 64, 400, 384});
+    m.raiseControlEvent(platform::CTRL_C_EVENT);
+  });
+  s.run();
+  EXPECT_TRUE(s.model().processEnded());
+  EXPECT_EQ(s.settingsBytes(), (std::vector<std::uint8_t>{120, 0, 64, 0}));
+  EXPECT_EQ(s.model().screenRow(10), pad("15 5"));
+}
+
+TEST(EntryLoop, CloseEventSavesThePositionAndStoresTheCloseKey) {
+  Scenario s;
+  console::KeyCode queued = console::kNoKey;
+  s.then([&queued](platform::ModelConsole& m) {
+    m.setWindowRectPixels({-20, 5, 260, 325});
+    m.raiseControlEvent(platform::CTRL_CLOSE_EVENT);
+    queued = console::peekKeyCode();
+  });
+  s.run();
+  EXPECT_TRUE(s.model().processEnded());
+  EXPECT_EQ(queued, console::kCloseKey);
+  EXPECT_EQ(s.settingsBytes(), (std::vector<std::uint8_t>{0xEC, 0xFF, 5, 0}));
+}
+
+}  // namespace
+}  // namespace pelm

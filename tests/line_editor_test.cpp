@@ -1,0 +1,478 @@
+#include "console/line_editor.hpp"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <ostream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "console/field_reader.hpp"
+#include "console/key_queue.hpp"
+#include "console/screen_geometry.hpp"
+#include "console/text_output.hpp"
+#include "platform/model/model_console.hpp"
+#include "platform/model/us_layout.hpp"
+#include "tests/support/scenario.hpp"
+#include "tests/support/screen_picture.hpp"
+
+namespace pelm::console {
+namespace {
+
+using platform::ENHANCED_KEY;
+using platform::ModelConsole;
+
+constexpr int kRows = 19;
+
+// ---- Keys --------------------------------------------------------------------
+
+struct Key {
+  std::uint16_t virtualKey = 0;
+  std::uint16_t scanCode = 0;
+  std::uint32_t flags = 0;
+  std::uint8_t ch = 0;
+};
+
+constexpr Key kLeft{platform::VK_LEFT, 0x4B, ENHANCED_KEY};
+constexpr Key kRight{platform::VK_RIGHT, 0x4D, ENHANCED_KEY};
+constexpr Key kHome{platform::VK_HOME, 0x47, ENHANCED_KEY};
+constexpr Key kEnd{platform::VK_END, 0x4F, ENHANCED_KEY};
+constexpr Key kUp{platform::VK_UP, 0x48, ENHANCED_KEY};
+constexpr Key kDown{platform::VK_DOWN, 0x50, ENHANCED_KEY};
+constexpr Key kDelete{platform::VK_DELETE, 0x53, ENHANCED_KEY};
+constexpr Key kInsert{platform::VK_INSERT, 0x52, ENHANCED_KEY};
+constexpr Key kPageUp{platform::VK_PRIOR, 0x49, ENHANCED_KEY};
+constexpr Key kPageDown{platform::VK_NEXT, 0x51, ENHANCED_KEY};
+constexpr Key kF1{platform::VK_F1, 0x3B, 0};
+constexpr Key kAltF4{platform::VK_F1 + 3, 0x3E, platform::LEFT_ALT_PRESSED};
+constexpr Key kCtrlA{'A', 0x1E, platform::LEFT_CTRL_PRESSED, 1};
+
+Key character(std::uint8_t ch) { return Key{0, 0, 0, ch}; }
+
+// One thing done at the keyboard: text typed on the US layout, a key, or
+// the closing of the console window.
+struct Stroke {
+  enum class Kind { Text, Key, Close };
+  Stroke(const char* typed) : text(typed) {}              // NOLINT: scripts read as text
+  Stroke(std::string typed) : text(std::move(typed)) {}   // NOLINT
+  Stroke(Key pressed) : kind(Kind::Key), key(pressed) {}  // NOLINT
+  static Stroke close() {
+    Stroke s("");
+    s.kind = Kind::Close;
+    return s;
+  }
+
+  Kind kind = Kind::Text;
+  std::string text;
+  Key key;
+};
+using Strokes = std::vector<Stroke>;
+
+// ---- Screen pictures -----------------------------------------------------------
+
+// The screen's non-blank rows (trailing blanks dropped), the cursor and
+// whether it shows.
+struct Picture {
+  std::vector<std::pair<int, std::string>> rows;
+  int row = 0;
+  int col = 0;
+  bool visible = true;
+  friend bool operator==(const Picture&, const Picture&) = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const Picture& p) {
+  out << "cursor (" << p.row << ", " << p.col << ")" << (p.visible ? "" : " hidden");
+  for (const auto& [row, text] : p.rows) out << "\n  " << row << ": \"" << text << "\"";
+  return out;
+}
+
+Picture at(int row, int col, std::vector<std::pair<int, std::string>> rows = {}) {
+  return Picture{std::move(rows), row, col, true};
+}
+
+Picture pictureOf(const ModelConsole& model) {
+  Picture p;
+  for (int row = 1; row <= kRows; ++row) {
+    std::string text = model.screenRow(row);
+    text.erase(text.find_last_not_of(' ') + 1);
+    if (!text.empty()) p.rows.emplace_back(row, text);
+  }
+  const platform::Coord cursor = model.cursorPosition();
+  p.row = cursor.y - model.window().top + 1;
+  p.col = cursor.x + 1;
+  p.visible = model.cursorInfo().visible != platform::kFalse;
+  return p;
+}
+
+std::string repeat(char ch, int n) { return std::string(static_cast<std::size_t>(n), ch); }
+
+// ---- Fixture -------------------------------------------------------------------
+
+class LineEditorTest : public ::testing::Test {
+ protected:
+  explicit LineEditorTest(platform::ModelConfig config = {}) : model(std::move(config)) {
+    pelm::testing::resetAllState();
+    platform::install(&model);
+    setScreenSize(31, kRows);
+  }
+  ~LineEditorTest() override {
+    model.setIdleHook(nullptr);
+    pelm::testing::resetAllState();
+    platform::install(nullptr);
+  }
+
+  void feed(const Strokes& strokes) {
+    for (const Stroke& s : strokes) {
+      switch (s.kind) {
+        case Stroke::Kind::Text:
+          model.typeText(s.text);
+          break;
+        case Stroke::Kind::Key:
+          model.typeKey(s.key.virtualKey, s.key.scanCode, s.key.flags, s.key.ch);
+          break;
+        case Stroke::Kind::Close:
+          model.raiseControlEvent(platform::CTRL_CLOSE_EVENT);
+          break;
+      }
+    }
+  }
+
+  // Runs one line input, typing the next group of strokes each time the
+  // editor waits for a key. Gives the screen as it stood at each wait, and
+  // after the line input returned.
+  std::vector<Picture> editInSteps(const std::vector<Strokes>& groups) {
+    std::vector<Picture> pictures;
+    std::size_t next = 0;
+    feed(groups[next++]);
+    drawn.clear();
+    model.setIdleHook([&] {
+      pictures.push_back(pictureOf(model));
+      drawn.push_back(pelm::testing::drawScreen(model));
+      if (next < groups.size()) {
+        feed(groups[next++]);
+        return;
+      }
+      ADD_FAILURE() << "the editor waits for more keys after the script";
+      model.typeChar(13);
+    });
+    result = lineInput("", false, false);
+    model.setIdleHook(nullptr);
+    pictures.push_back(pictureOf(model));
+    drawn.push_back(pelm::testing::drawScreen(model));
+    return pictures;
+  }
+
+  const std::string& storedLine() { return inputSource().text; }
+
+  ModelConsole model;
+  ErrorCode result = ErrorCode::InvalidCall;
+  std::vector<std::string> drawn;  // each picture's screen, for failure messages
+};
+
+// ---- Editing scripts -------------------------------------------------------------
+
+struct EditCase {
+  const char* name;
+  std::vector<Strokes> groups;
+  std::vector<Picture> pictures;  // at each wait, then after the line input
+  std::string line;
+  std::size_t beeps = 0;
+  // Output before the line input; by default the cursor stands at (1, 1).
+  std::function<void()> before = nullptr;
+};
+
+void PrintTo(const EditCase& c, std::ostream* out) { *out << c.name; }
+
+void markRow18AndStartOnTheBottomRow() {
+  moveCursor(18, 1, -1);
+  writeText(0, "mark", EndAction::None);
+  moveCursor(kRows, 1, -1);
+}
+
+const std::string a31 = repeat('a', 31);
+const std::string b30 = repeat('b', 30);
+
+std::vector<EditCase> editCases() {
+  return {
+      {"LeftRightHomeEnd",
+       {{"abc"},
+        {kLeft},
+        {kLeft, kLeft, kLeft},
+        {kRight},
+        {"X"},
+        {kEnd},
+        {kRight},
+        {kHome},
+        {"\r"}},
+       {at(1, 4, {{1, "abc"}}), at(1, 3, {{1, "abc"}}), at(1, 1, {{1, "abc"}}),
+        at(1, 2, {{1, "abc"}}), at(1, 3, {{1, "aXbc"}}), at(1, 5, {{1, "aXbc"}}),
+        at(1, 5, {{1, "aXbc"}}), at(1, 1, {{1, "aXbc"}}), at(1, 5, {{1, "aXbc"}})},
+       "aXbc"},
+      {"BackspaceDeletesBeforeTheCursor",
+       {{"abcd"}, {kLeft, kLeft}, {"\b"}, {"\b"}, {"\b"}, {kEnd, "\b"}, {"\r"}},
+       {at(1, 5, {{1, "abcd"}}), at(1, 3, {{1, "abcd"}}), at(1, 2, {{1, "acd"}}),
+        at(1, 1, {{1, "cd"}}), at(1, 1, {{1, "cd"}}), at(1, 2, {{1, "c"}}), at(1, 2, {{1, "c"}})},
+       "c"},
+      {"DeleteTakesTheByteUnderTheCursor",
+       {{"abcd"}, {kHome}, {kDelete}, {kRight, kDelete}, {"\r"}},
+       {at(1, 5, {{1, "abcd"}}), at(1, 1, {{1, "abcd"}}), at(1, 1, {{1, "bcd"}}),
+        at(1, 2, {{1, "bd"}}), at(1, 3, {{1, "bd"}})},
+       "bd"},
+      {"DeleteAtTheEndOnlyBeeps",
+       {{"ab"}, {kDelete}, {"\r"}},
+       {at(1, 3, {{1, "ab"}}), at(1, 3, {{1, "ab"}}), at(1, 3, {{1, "ab"}})},
+       "ab",
+       1},
+      {"EscapeErasesTheLine",
+       {{"abc", kLeft}, {"\x1b"}, {"xy\r"}},
+       {at(1, 3, {{1, "abc"}}), at(1, 1), at(1, 3, {{1, "xy"}})},
+       "xy"},
+      {"TabAtPositionZero",
+       {{"\t"}, {"x\r"}},
+       {at(1, 9), at(1, 10, {{1, "        x"}})},
+       "        x"},
+      {"TabAtPositionFive",
+       {{"abcde\t"}, {"x\r"}},
+       {at(1, 9, {{1, "abcde"}}), at(1, 10, {{1, "abcde   x"}})},
+       "abcde   x"},
+      {"TabAtPositionEight",
+       {{"abcdefgh\t"}, {"x\r"}},
+       {at(1, 17, {{1, "abcdefgh"}}), at(1, 18, {{1, "abcdefgh        x"}})},
+       "abcdefgh        x"},
+      {"TabInsideTheLine",
+       {{"abcdef", kHome, kRight, kRight, "\t"}, {"\r"}},
+       {at(1, 9, {{1, "ab      cdef"}}), at(1, 13, {{1, "ab      cdef"}})},
+       "ab      cdef"},
+      {"ThirtyOneBytesWrapToTheNextRow",
+       {{a31}, {"b\r"}},
+       {at(2, 1, {{1, a31}}), at(2, 2, {{1, a31}, {2, "b"}})},
+       a31 + "b"},
+      {"LeftCrossesTheStartOfARow",
+       {{a31 + "bc"}, {kLeft, kLeft, kLeft}, {"Y"}, {"\r"}},
+       {at(2, 3, {{1, a31}, {2, "bc"}}), at(1, 31, {{1, a31}, {2, "bc"}}),
+        at(2, 1, {{1, repeat('a', 30) + "Y"}, {2, "abc"}}),
+        at(2, 4, {{1, repeat('a', 30) + "Y"}, {2, "abc"}})},
+       repeat('a', 30) + "Yabc"},
+      {"UpAndDownMoveByAWholeRow",
+       {{a31 + repeat('b', 9)}, {kUp}, {kUp}, {"X"}, {kDown}, {kDown}, {"\r"}},
+       {at(2, 10, {{1, a31}, {2, repeat('b', 9)}}), at(1, 10, {{1, a31}, {2, repeat('b', 9)}}),
+        at(1, 10, {{1, a31}, {2, repeat('b', 9)}}),
+        at(1, 11, {{1, repeat('a', 9) + "X" + repeat('a', 21)}, {2, "a" + repeat('b', 9)}}),
+        at(2, 11, {{1, repeat('a', 9) + "X" + repeat('a', 21)}, {2, "a" + repeat('b', 9)}}),
+        at(2, 11, {{1, repeat('a', 9) + "X" + repeat('a', 21)}, {2, "a" + repeat('b', 9)}}),
+        at(2, 11, {{1, repeat('a', 9) + "X" + repeat('a', 21)}, {2, "a" + repeat('b', 9)}})},
+       repeat('a', 9) + "X" + repeat('a', 22) + repeat('b', 9)},
+      {"KeysWithoutAnEditingRoleChangeNothing",
+       {{"ab"}, {kInsert, kF1, kPageUp, kPageDown, kAltF4, kCtrlA}, {Stroke::close()}, {"\r"}},
+       {at(1, 3, {{1, "ab"}}), at(1, 3, {{1, "ab"}}), at(1, 3, {{1, "ab"}}), at(1, 3, {{1, "ab"}})},
+       "ab"},
+      {"CharactersAbove126AreTyped",
+       {{character(127), character(0xE9), character(0xFF)}, {"\r"}},
+       {at(1, 4, {{1, "\x7F\xE9\xFF"}}), at(1, 4, {{1, "\x7F\xE9\xFF"}})},
+       "\x7F\xE9\xFF"},
+      {"ThirtyFirstByteOnTheBottomRowScrolls",
+       {{repeat('a', 30)}, {"a"}, {"\r"}},
+       {at(19, 31, {{18, "mark"}, {19, repeat('a', 30)}}), at(19, 1, {{17, "mark"}, {18, a31}}),
+        at(19, 1, {{17, "mark"}, {18, a31}})},
+       a31,
+       0,
+       markRow18AndStartOnTheBottomRow},
+      {"InsertingBeforeALineThatEndsInTheCornerScrolls",
+       {{b30}, {kHome}, {"X"}, {"Y"}, {"\r"}},
+       {at(19, 31, {{18, "mark"}, {19, b30}}), at(19, 1, {{18, "mark"}, {19, b30}}),
+        at(19, 2, {{18, "mark"}, {19, "X" + b30}}),
+        at(18, 3, {{17, "mark"}, {18, "XY" + repeat('b', 29)}, {19, "b"}}),
+        at(19, 2, {{17, "mark"}, {18, "XY" + repeat('b', 29)}, {19, "b"}})},
+       "XY" + b30,
+       0,
+       markRow18AndStartOnTheBottomRow},
+      {"EnterInsideALineThatEndsInTheCornerScrolls",
+       {{b30}, {kHome}, {"X"}, {"\r"}},
+       {at(19, 31, {{18, "mark"}, {19, b30}}), at(19, 1, {{18, "mark"}, {19, b30}}),
+        at(19, 2, {{18, "mark"}, {19, "X" + b30}}), at(19, 1, {{17, "mark"}, {18, "X" + b30}})},
+       "X" + b30,
+       0,
+       markRow18AndStartOnTheBottomRow},
+      {"DeletingFromALineThatEndsInTheCornerDoesNotScroll",
+       {{b30, kHome, "X"}, {kDelete}, {"\r"}},
+       {at(19, 2, {{18, "mark"}, {19, "X" + b30}}),
+        at(19, 2, {{18, "mark"}, {19, "X" + repeat('b', 29)}}),
+        at(19, 31, {{18, "mark"}, {19, "X" + repeat('b', 29)}})},
+       "X" + repeat('b', 29),
+       0,
+       markRow18AndStartOnTheBottomRow},
+      {"EscapeOfALineThatEndsInTheCornerDoesNotScroll",
+       {{b30, kHome, "X"}, {"\x1b"}, {"\r"}},
+       {at(19, 2, {{18, "mark"}, {19, "X" + b30}}), at(19, 1, {{18, "mark"}}),
+        at(19, 1, {{18, "mark"}})},
+       "",
+       0,
+       markRow18AndStartOnTheBottomRow},
+      {"EndOfALineThatEndsInTheCornerScrolls",
+       {{b30, kHome, "X"}, {kEnd}, {"\x1b"}, {"\r"}},
+       {at(19, 2, {{18, "mark"}, {19, "X" + b30}}), at(19, 1, {{17, "mark"}, {18, "X" + b30}}),
+        at(18, 1, {{17, "mark"}}), at(18, 1, {{17, "mark"}})},
+       "",
+       0,
+       markRow18AndStartOnTheBottomRow},
+  };
+}
+
+class LineEditorScript : public LineEditorTest, public ::testing::WithParamInterface<EditCase> {};
+
+TEST_P(LineEditorScript, ShowsEachStep) {
+  const EditCase& c = GetParam();
+  if (c.before) c.before();
+  const std::vector<Picture> pictures = editInSteps(c.groups);
+  EXPECT_EQ(result, ErrorCode::Success);
+  ASSERT_EQ(pictures.size(), c.pictures.size());
+  for (std::size_t i = 0; i < pictures.size(); ++i) {
+    EXPECT_EQ(pictures[i], c.pictures[i]) << "after step " << i + 1 << "\n" << drawn[i];
+  }
+  EXPECT_EQ(storedLine(), c.line);
+  EXPECT_EQ(model.beeps().size(), c.beeps);
+}
+
+INSTANTIATE_TEST_SUITE_P(LineEditor, LineEditorScript, ::testing::ValuesIn(editCases()),
+                         [](const auto& scriptCase) { return std::string(scriptCase.param.name); });
+
+// ---- Single behaviours -------------------------------------------------------------
+
+TEST_F(LineEditorTest, TypedLineIsStoredWithTheCursorBehindIt) {
+  model.typeText("1 2 3\r");
+  EXPECT_EQ(lineInput("", false, false), ErrorCode::Success);
+  EXPECT_EQ(storedLine(), "1 2 3");
+  EXPECT_EQ(pictureOf(model), at(1, 6, {{1, "1 2 3"}}));
+  EXPECT_TRUE(model.beeps().empty());
+}
+
+TEST_F(LineEditorTest, EnterOnAnEmptyLineStoresItAndMovesNothing) {
+  writeText(0, "ab", EndAction::None);
+  model.resetCallCounts();
+  model.typeText("\r");
+  EXPECT_EQ(lineInput("", false, false), ErrorCode::Success);
+  EXPECT_EQ(storedLine(), "");
+  EXPECT_EQ(pictureOf(model), at(1, 3, {{1, "ab"}}));
+  EXPECT_EQ(model.callCount("WriteConsoleOutputA"), 0u);
+}
+
+TEST_F(LineEditorTest, EscapeOnAnEmptyLineWritesNothing) {
+  model.resetCallCounts();
+  model.typeText("\x1b\x1b\r");
+  EXPECT_EQ(lineInput("", false, false), ErrorCode::Success);
+  EXPECT_EQ(model.callCount("WriteConsoleOutputA"), 0u);
+  EXPECT_EQ(model.callCount("ScrollConsoleScreenBufferA"), 0u);
+  EXPECT_EQ(pictureOf(model), at(1, 1));
+}
+
+TEST_F(LineEditorTest, DeleteAtTheEndBeepsAtOneKilohertzForAQuarterSecond) {
+  model.typeText("ab");
+  model.typeKey(kDelete.virtualKey, kDelete.scanCode, kDelete.flags);
+  model.typeKey(kHome.virtualKey, kHome.scanCode, kHome.flags);
+  model.typeText("\b\r");
+  EXPECT_EQ(lineInput("", false, false), ErrorCode::Success);
+  const std::vector<platform::BeepRecord> beeps = model.beeps();
+  ASSERT_EQ(beeps.size(), 1u);
+  EXPECT_EQ(beeps[0].frequency, 1000u);
+  EXPECT_EQ(beeps[0].milliseconds, 250u);
+}
+
+TEST_F(LineEditorTest, CursorIsShownWhileEditingAndRestoredAfter) {
+  moveCursor(0, 0, 0);
+  const std::vector<Picture> pictures = editInSteps({{"a"}, {"\r"}});
+  ASSERT_EQ(pictures.size(), 2u);
+  EXPECT_TRUE(pictures[0].visible);
+  EXPECT_FALSE(pictures[1].visible);
+
+  model.typeText("b\r");
+  moveCursor(0, 0, 1);
+  lineInput("", false, false);
+  EXPECT_TRUE(model.cursorInfo().visible);
+}
+
+TEST_F(LineEditorTest, PromptQuestionMarkAndNewline) {
+  model.typeText("42\r");
+  EXPECT_EQ(lineInput("Value", true, true), ErrorCode::Success);
+  EXPECT_EQ(storedLine(), "42");
+  EXPECT_EQ(pictureOf(model), at(2, 1, {{1, "Value? 42"}}));
+}
+
+TEST_F(LineEditorTest, ScrollLeftPendingByEarlierOutputHappensFirst) {
+  moveCursor(kRows, 1, -1);
+  writeText(0, repeat('z', 31), EndAction::None);
+  ASSERT_EQ(pictureOf(model), at(19, 31, {{19, repeat('z', 31)}}));
+  model.typeText("5\r");
+  lineInput("", false, false);
+  EXPECT_EQ(pictureOf(model), at(19, 2, {{18, repeat('z', 31)}, {19, "5"}}));
+}
+
+TEST_F(LineEditorTest, EachLineReplacesThePreviousEntry) {
+  model.typeText("1 2 3\r");
+  lineInput("", false, false);
+  float value = -1;
+  readSingleField(value);
+  EXPECT_EQ(value, 1.0f);
+  writeNewline(0, EndAction::LineBreak);
+
+  model.typeText("9\r");
+  lineInput("", false, false);
+  readSingleField(value);
+  EXPECT_EQ(value, 9.0f);
+  readSingleField(value);
+  EXPECT_EQ(value, 0.0f);
+}
+
+// The editor waits on the input handle: time passes only while nothing is
+// queued, and never through a blind sleep.
+TEST_F(LineEditorTest, WaitsForKeysOnTheInputHandle) {
+  int idleCalls = 0;
+  model.setIdleHook([&] {
+    if (++idleCalls == 3) model.typeText("7\r");
+  });
+  EXPECT_EQ(lineInput("", false, false), ErrorCode::Success);
+  EXPECT_EQ(storedLine(), "7");
+  EXPECT_EQ(idleCalls, 3);
+  EXPECT_EQ(model.virtualMillis(), 50u);
+  EXPECT_EQ(model.callCount("Sleep"), 0u);
+}
+
+// ---- Redirected standard input ---------------------------------------------------
+
+platform::ModelConfig redirectedInput() {
+  platform::ModelConfig config;
+  config.inputIsConsole = false;
+  config.standardInput = "5 6 7\n8\n";
+  return config;
+}
+
+class RedirectedLineInput : public LineEditorTest {
+ protected:
+  RedirectedLineInput() : LineEditorTest(redirectedInput()) {}
+};
+
+TEST_F(RedirectedLineInput, WritesNothingAndReadsTheStream) {
+  model.resetCallCounts();
+  EXPECT_EQ(lineInput("Prompt", true, true), ErrorCode::Success);
+  float perm = 0;
+  float cond = 0;
+  float freq = 0;
+  readSingleField(perm);
+  readSingleField(cond);
+  readSingleField(freq);
+  EXPECT_EQ(perm, 5.0f);
+  EXPECT_EQ(cond, 6.0f);
+  EXPECT_EQ(freq, 7.0f);
+
+  EXPECT_EQ(lineInput("Prompt", true, true), ErrorCode::Success);
+  readSingleField(perm);
+  EXPECT_EQ(perm, 8.0f);
+
+  EXPECT_EQ(pictureOf(model), at(1, 1));
+  EXPECT_EQ(model.callCount("WriteConsoleOutputA"), 0u);
+  EXPECT_EQ(model.callCount("WriteFile"), 0u);
+  EXPECT_EQ(model.standardOutput(), "");
+}
+
+}  // namespace
+}  // namespace pelm::console

@@ -1,0 +1,266 @@
+// The terminal platform on a pseudo-terminal: the test holds the master
+// side (the user's terminal), the platform the slave side.
+#include "platform/posix/terminal_platform.hpp"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace pelm::platform {
+namespace {
+
+class Pty {
+ public:
+  Pty(int columns = 40, int rows = 20) {
+    winsize size{};
+    size.ws_col = static_cast<unsigned short>(columns);
+    size.ws_row = static_cast<unsigned short>(rows);
+    EXPECT_EQ(openpty(&master, &slave, nullptr, nullptr, &size), 0);
+  }
+  ~Pty() {
+    close(master);
+    close(slave);
+  }
+  void type(const std::string& bytes) const {
+    EXPECT_EQ(write(master, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+  }
+  // What the platform wrote, until nothing more comes for `quietMs`.
+  std::string output(int quietMs = 50) const {
+    std::string out;
+    pollfd p{master, POLLIN, 0};
+    while (poll(&p, 1, quietMs) > 0) {
+      char buffer[4096];
+      const ssize_t n = read(master, buffer, sizeof buffer);
+      if (n <= 0) break;
+      out.append(buffer, static_cast<std::size_t>(n));
+    }
+    return out;
+  }
+  // Reads until `text` has come or `ms` pass.
+  bool waitFor(const std::string& text, int ms = 5000) const {
+    std::string seen;
+    for (int waited = 0; waited < ms && seen.find(text) == std::string::npos; waited += 10) {
+      seen += output(10);
+    }
+    return seen.find(text) != std::string::npos;
+  }
+  termios modes() const {
+    termios t{};
+    tcgetattr(slave, &t);
+    return t;
+  }
+  int master = -1;
+  int slave = -1;
+};
+
+bool sameModes(const termios& a, const termios& b) {
+  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_lflag == b.c_lflag &&
+         a.c_cflag == b.c_cflag;
+}
+
+TerminalOptions onTerminal(const Pty& pty) {
+  TerminalOptions options;
+  options.inputFd = pty.slave;
+  options.outputFd = pty.slave;
+  options.inputIsTerminal = true;
+  options.outputIsTerminal = true;
+  options.handleSignals = false;
+  return options;
+}
+
+class TerminalPlatformTest : public testing::Test {
+ protected:
+  void TearDown() override { resetTerminalMode(); }
+};
+
+TEST_F(TerminalPlatformTest, TakesRawKeysAndGivesTheModesBack) {
+  Pty pty;
+  const termios before = pty.modes();
+  {
+    TerminalPlatform platform(onTerminal(pty));
+    const termios raw = pty.modes();
+    EXPECT_EQ(raw.c_lflag & (ICANON | ECHO | IEXTEN), 0u);
+    EXPECT_NE(raw.c_lflag & ISIG, 0u) << "Ctrl+C must stay a signal";
+    EXPECT_EQ(raw.c_iflag & (ICRNL | IXON), 0u);
+  }
+  EXPECT_TRUE(sameModes(pty.modes(), before));
+}
+
+TEST_F(TerminalPlatformTest, WaitWakesForAKeyAndQueuesItsEvents) {
+  Pty pty;
+  TerminalPlatform platform(onTerminal(pty));
+  const Handle input = platform.GetStdHandle(StdHandle::Input);
+  EXPECT_EQ(platform.WaitForSingleObject(input, 0), WAIT_TIMEOUT);
+  pty.type("\x1b[1;5D");
+  EXPECT_EQ(platform.WaitForSingleObject(input, 5000), WAIT_OBJECT_0);
+  InputRecord records[4];
+  std::uint32_t read = 0;
+  ASSERT_TRUE(platform.ReadConsoleInputA(input, records, 4, &read));
+  ASSERT_EQ(read, 2u);
+  EXPECT_EQ(records[0].key.virtualKeyCode, 0x25);  // Left
+  EXPECT_EQ(records[0].key.controlKeyState, LEFT_CTRL_PRESSED | ENHANCED_KEY);
+  EXPECT_EQ(records[1].key.keyDown, kFalse);
+}
+
+TEST_F(TerminalPlatformTest, LoneEscComesOutAfterItsWait) {
+  Pty pty;
+  TerminalPlatform platform(onTerminal(pty));
+  const Handle input = platform.GetStdHandle(StdHandle::Input);
+  pty.type("\x1b");
+  std::uint32_t result = WAIT_TIMEOUT;
+  for (int i = 0; i < 200 && result != WAIT_OBJECT_0; ++i) {
+    result = platform.WaitForSingleObject(input, 25);
+  }
+  ASSERT_EQ(result, WAIT_OBJECT_0);
+  InputRecord record;
+  std::uint32_t read = 0;
+  platform.PeekConsoleInputA(input, &record, 1, &read);
+  ASSERT_EQ(read, 1u);
+  EXPECT_EQ(record.key.asciiChar, 27);
+}
+
+TEST_F(TerminalPlatformTest, DrawsBeforeWaitingAndOnlyWhatChanged) {
+  Pty pty;
+  TerminalPlatform platform(onTerminal(pty));
+  const Handle input = platform.GetStdHandle(StdHandle::Input);
+  const Handle output = platform.GetStdHandle(StdHandle::Output);
+  platform.SetConsoleScreenBufferSize(output, {40, 20});
+  const CharInfo cells[2] = {{'h', 10}, {'i', 10}};
+  SmallRect region{3, 2, 4, 2};
+  platform.WriteConsoleOutputA(output, cells, {2, 1}, {0, 0}, &region);
+  EXPECT_EQ(pty.output(20), "") << "nothing is drawn before the program waits";
+  platform.WaitForSingleObject(input, 0);
+  const std::string first = pty.output();
+  EXPECT_NE(first.find("\x1b[2J"), std::string::npos);
+  EXPECT_NE(first.find("   \x1b[92;40mhi\x1b[37;40m "), std::string::npos);
+
+  const CharInfo one{'!', 12};
+  SmallRect cell{0, 0, 0, 0};
+  platform.WriteConsoleOutputA(output, &one, {1, 1}, {0, 0}, &cell);
+  InputRecord record;
+  std::uint32_t read = 0;
+  platform.PeekConsoleInputA(input, &record, 1, &read);  // an empty look draws too
+  EXPECT_EQ(pty.output(), "\x1b[91;40m!\x1b[H");
+}
+
+TEST_F(TerminalPlatformTest, EndLeavesTheCursorBelowTheWindow) {
+  Pty pty;
+  {
+    TerminalPlatform platform(onTerminal(pty));
+    platform.SetConsoleScreenBufferSize(platform.GetStdHandle(StdHandle::Output), {40, 20});
+    platform.SetConsoleWindowInfo(platform.GetStdHandle(StdHandle::Output), kTrue,
+                                  {0, 0, 30, 18});
+    platform.render();
+    pty.output();
+  }
+  EXPECT_EQ(pty.output(), "\x1b[0m\x1b[?25h\x1b[19;1H\r\n");
+}
+
+TEST_F(TerminalPlatformTest, ResizeChangesOnlyTheLargestWindow) {
+  Pty pty(40, 20);
+  TerminalPlatform platform(onTerminal(pty));
+  const Handle output = platform.GetStdHandle(StdHandle::Output);
+  platform.SetConsoleWindowInfo(output, kTrue, {0, 0, 30, 18});
+  platform.render();
+  pty.output();
+
+  winsize bigger{};
+  bigger.ws_col = 100;
+  bigger.ws_row = 50;
+  ioctl(pty.master, TIOCSWINSZ, &bigger);
+  platform.handleSignal(SIGWINCH);
+  EXPECT_EQ(platform.GetLargestConsoleWindowSize(output), (Coord{100, 50}));
+  EXPECT_NE(pty.output().find("\x1b[2J"), std::string::npos) << "redrawn at the new size";
+
+  winsize smaller{};
+  smaller.ws_col = 20;
+  smaller.ws_row = 10;
+  ioctl(pty.master, TIOCSWINSZ, &smaller);
+  platform.handleSignal(SIGWINCH);
+  EXPECT_EQ(platform.model().window(), (SmallRect{0, 0, 30, 18})) << "the window is not cut";
+  EXPECT_EQ(platform.GetLargestConsoleWindowSize(output), (Coord{31, 19}));
+}
+
+TEST_F(TerminalPlatformTest, RedirectedOutputGoesToTheStream) {
+  Pty pty;
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  TerminalOptions options = onTerminal(pty);
+  options.outputFd = fds[1];
+  options.outputIsTerminal = false;
+  {
+    TerminalPlatform platform(options);
+    const Handle output = platform.GetStdHandle(StdHandle::Output);
+    ScreenBufferInfo info;
+    EXPECT_FALSE(platform.GetConsoleScreenBufferInfo(output, &info));
+    std::uint32_t written = 0;
+    EXPECT_TRUE(platform.WriteFile(output, "15 5 10\r\n", 9, &written));
+    EXPECT_EQ(written, 9u);
+    EXPECT_TRUE(platform.FlushFileBuffers(output));
+    EXPECT_EQ(pty.modes().c_lflag & ICANON, 0u) << "keys still come from the terminal";
+  }
+  close(fds[1]);
+  char buffer[32];
+  EXPECT_EQ(read(fds[0], buffer, sizeof buffer), 9);
+  EXPECT_EQ(std::string(buffer, 9), "15 5 10\r\n");
+  EXPECT_EQ(pty.output(), "") << "nothing is drawn on a terminal that isn't the output";
+  close(fds[0]);
+}
+
+TEST_F(TerminalPlatformTest, RedirectedInputIsReadFromTheStream) {
+  Pty pty;
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  ASSERT_EQ(write(fds[1], "4 1 1\n", 6), 6);
+  close(fds[1]);
+  TerminalOptions options = onTerminal(pty);
+  options.inputFd = fds[0];
+  options.inputIsTerminal = false;
+  TerminalPlatform platform(options);
+  EXPECT_EQ(pty.modes().c_lflag & ECHO, 0u) << "typing must not scribble on the screen";
+  EXPECT_NE(pty.modes().c_lflag & ICANON, 0u);
+  const Handle input = platform.GetStdHandle(StdHandle::Input);
+  std::uint32_t mode = 0;
+  EXPECT_FALSE(platform.GetConsoleMode(input, &mode));
+  char buffer[16];
+  std::uint32_t read = 0;
+  EXPECT_TRUE(platform.ReadFile(input, buffer, sizeof buffer, &read));
+  EXPECT_EQ(std::string(buffer, read), "4 1 1\n");
+  EXPECT_EQ(pty.output(20), "") << "no drawing while the input keeps coming";
+  EXPECT_TRUE(platform.ReadFile(input, buffer, sizeof buffer, &read));
+  EXPECT_EQ(read, 0u);
+  platform.finish();
+  const std::string drawn = pty.output();
+  EXPECT_NE(drawn.find("\x1b[2J"), std::string::npos) << "drawn at the end";
+  // The terminal keeps its output translation here, so the line feed may
+  // come with an extra carriage return.
+  EXPECT_NE(drawn.find("\x1b[0m\x1b[?25h\x1b[20;1H\r"), std::string::npos);
+  close(fds[0]);
+}
+
+TEST_F(TerminalPlatformTest, WindowCallsStayInTheModel) {
+  Pty pty;
+  TerminalPlatform platform(onTerminal(pty));
+  const WindowHandle window = platform.GetConsoleWindow();
+  ASSERT_NE(window, 0u);
+  EXPECT_TRUE(platform.SetConsoleTitleA(" "));
+  EXPECT_TRUE(platform.SetWindowPos(window, 0, -5, 352, 0, 0, 0x45));
+  Rect rect;
+  ASSERT_TRUE(platform.GetWindowRect(window, &rect));
+  EXPECT_EQ(rect.left, -5);
+  EXPECT_EQ(rect.top, 352);
+  platform.WaitForSingleObject(platform.GetStdHandle(StdHandle::Input), 0);
+  EXPECT_EQ(pty.output().find("\x1b]"), std::string::npos) << "the terminal is never retitled";
+}
+
+}  // namespace
+}  // namespace pelm::platform

@@ -1,0 +1,202 @@
+// Signals end, stop and continue a real process: each case forks a child
+// that runs the terminal platform on a pseudo-terminal, with its signal
+// handling, while the test holds the master side and sends the signals.
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "platform/posix/terminal_platform.hpp"
+
+namespace pelm::platform {
+namespace {
+
+int reportFd = -1;  // the child's control handler writes each event's number here
+
+Bool reportEvent(std::uint32_t ctrlType) {
+  const auto byte = static_cast<char>('0' + ctrlType);
+  (void)!write(reportFd, &byte, 1);
+  return kFalse;
+}
+
+class Child {
+ public:
+  Child() {
+    winsize size{};
+    size.ws_col = 40;
+    size.ws_row = 20;
+    EXPECT_EQ(openpty(&master_, &slave_, nullptr, nullptr, &size), 0);
+    tcgetattr(slave_, &before_);
+    int report[2];
+    int ready[2];
+    int command[2];
+    EXPECT_EQ(pipe(report), 0);
+    EXPECT_EQ(pipe(ready), 0);
+    EXPECT_EQ(pipe(command), 0);
+    pid_ = fork();
+    if (pid_ == 0) run(report[1], ready[1], command[0]);
+    close(report[1]);
+    close(ready[1]);
+    close(command[0]);
+    report_ = report[0];
+    command_ = command[1];
+    char byte = 0;
+    EXPECT_EQ(read(ready[0], &byte, 1), 1) << "the child started";
+    close(ready[0]);
+  }
+  ~Child() {
+    if (pid_ > 0 && !reaped_) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+    close(master_);
+    close(slave_);
+    close(report_);
+    close(command_);
+  }
+
+  void signal(int signo) const { kill(pid_, signo); }
+  void abortChild() const { (void)!write(command_, "a", 1); }
+  int wait(int options = 0) {
+    int status = 0;
+    EXPECT_EQ(waitpid(pid_, &status, options), pid_);
+    reaped_ = !WIFSTOPPED(status);
+    return status;
+  }
+  std::string events() const {
+    std::string out;
+    char buffer[16];
+    pollfd p{report_, POLLIN, 0};
+    while (poll(&p, 1, 0) > 0) {
+      const ssize_t n = read(report_, buffer, sizeof buffer);
+      if (n <= 0) break;
+      out.append(buffer, static_cast<std::size_t>(n));
+    }
+    return out;
+  }
+  // What the child drew, until `text` came or five seconds passed.
+  std::string screenUntil(const std::string& text) const {
+    std::string seen;
+    pollfd p{master_, POLLIN, 0};
+    for (int i = 0; i < 500 && seen.find(text) == std::string::npos; ++i) {
+      if (poll(&p, 1, 10) <= 0) continue;
+      char buffer[4096];
+      const ssize_t n = read(master_, buffer, sizeof buffer);
+      if (n <= 0) break;
+      seen.append(buffer, static_cast<std::size_t>(n));
+    }
+    return seen;
+  }
+  bool modesRestored() const {
+    termios now{};
+    tcgetattr(slave_, &now);
+    return now.c_lflag == before_.c_lflag && now.c_iflag == before_.c_iflag &&
+           now.c_oflag == before_.c_oflag;
+  }
+  bool inKeysMode() const {
+    termios now{};
+    tcgetattr(slave_, &now);
+    return (now.c_lflag & (ICANON | ECHO)) == 0;
+  }
+
+ private:
+  // The child: the platform on the slave side, a control handler that
+  // reports, and a wait for keys until a signal ends it or it is told to
+  // crash.
+  [[noreturn]] void run(int report, int ready, int command) {
+    reportFd = report;
+    TerminalOptions options;
+    options.inputFd = slave_;
+    options.outputFd = slave_;
+    options.inputIsTerminal = true;
+    options.outputIsTerminal = true;
+    auto* platform = new TerminalPlatform(options);
+    install(platform);
+    platform->SetConsoleCtrlHandler(reportEvent, kTrue);
+    const Handle input = platform->GetStdHandle(StdHandle::Input);
+    platform->WaitForSingleObject(input, 0);  // draws the first screen
+    (void)!write(ready, "r", 1);
+    for (;;) {
+      platform->WaitForSingleObject(input, 20);
+      pollfd p{command, POLLIN, 0};
+      if (poll(&p, 1, 0) > 0) std::abort();
+    }
+  }
+
+  int master_ = -1;
+  int slave_ = -1;
+  termios before_{};
+  pid_t pid_ = -1;
+  int report_ = -1;
+  int command_ = -1;
+  bool reaped_ = false;
+};
+
+struct EndCase {
+  int signo;
+  char event;          // the control event the handlers saw
+  bool killedBySignal;  // else the exit status is 128 + signo
+};
+
+TEST(TerminalSignals, ControlSignalsRunTheHandlersAndGiveTheTerminalBack) {
+  const EndCase cases[] = {
+      {SIGINT, '0', true}, {SIGQUIT, '1', false}, {SIGHUP, '2', true}, {SIGTERM, '6', true}};
+  for (const EndCase& c : cases) {
+    SCOPED_TRACE(strsignal(c.signo));
+    Child child;
+    child.signal(c.signo);
+    const int status = child.wait();
+    if (c.killedBySignal) {
+      ASSERT_TRUE(WIFSIGNALED(status));
+      EXPECT_EQ(WTERMSIG(status), c.signo);
+    } else {
+      ASSERT_TRUE(WIFEXITED(status));
+      EXPECT_EQ(WEXITSTATUS(status), 128 + c.signo);
+    }
+    EXPECT_EQ(child.events(), std::string(1, c.event));
+    EXPECT_TRUE(child.modesRestored());
+    EXPECT_NE(child.screenUntil("\x1b[?25h\x1b[20;1H\r\n").find("\x1b[?25h\x1b[20;1H\r\n"),
+              std::string::npos);
+  }
+}
+
+TEST(TerminalSignals, CrashGivesTheTerminalBackAndStillCrashes) {
+  Child child;
+  child.abortChild();
+  const int status = child.wait();
+  ASSERT_TRUE(WIFSIGNALED(status));
+  EXPECT_EQ(WTERMSIG(status), SIGABRT);
+  EXPECT_EQ(child.events(), "") << "a crash is no control event";
+  EXPECT_TRUE(child.modesRestored());
+}
+
+TEST(TerminalSignals, SuspendGivesTheTerminalBackAndContinueRedraws) {
+  Child child;
+  child.screenUntil("\x1b[?25h");
+  child.signal(SIGTSTP);
+  const int stopped = child.wait(WUNTRACED);
+  ASSERT_TRUE(WIFSTOPPED(stopped));
+  EXPECT_TRUE(child.modesRestored());
+  EXPECT_NE(child.screenUntil("\x1b[20;1H\r\n").find("\x1b[20;1H\r\n"), std::string::npos);
+
+  child.signal(SIGCONT);
+  EXPECT_NE(child.screenUntil("\x1b[2J").find("\x1b[2J"), std::string::npos);
+  EXPECT_TRUE(child.inKeysMode());
+  EXPECT_EQ(child.events(), "");
+
+  child.signal(SIGTERM);
+  const int ended = child.wait();
+  EXPECT_TRUE(WIFSIGNALED(ended));
+  EXPECT_TRUE(child.modesRestored());
+}
+
+}  // namespace
+}  // namespace pelm::platform

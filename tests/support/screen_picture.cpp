@@ -1,0 +1,162 @@
+#include "tests/support/screen_picture.hpp"
+
+#include <algorithm>
+#include <sstream>
+
+namespace pelm::testing {
+namespace {
+
+using platform::ModelConsole;
+
+// The cursor in screen coordinates: 1-based, rows counted from the window top.
+void screenCursor(const ModelConsole& model, int* row, int* column) {
+  const platform::Coord cursor = model.cursorPosition();
+  *row = cursor.y - model.window().top + 1;
+  *column = cursor.x + 1;
+}
+
+std::string printable(const std::string& row) {
+  std::string shown = row;
+  for (char& ch : shown) {
+    const auto byte = static_cast<unsigned char>(ch);
+    if (byte < 32 || byte >= 127) ch = '?';
+  }
+  return shown;
+}
+
+std::string quoted(const std::string& row) {
+  std::ostringstream out;
+  out << '"';
+  for (char ch : row) {
+    const auto byte = static_cast<unsigned char>(ch);
+    if (byte < 32 || byte >= 127) {
+      out << "\\x" << std::hex << int{byte} << std::dec;
+    } else {
+      out << ch;
+    }
+  }
+  out << '"';
+  return out.str();
+}
+
+}  // namespace
+
+std::vector<std::string> screenRows(const ModelConsole& model) { return model.screenRows(); }
+
+std::string drawScreen(const ModelConsole& model, bool markCursor) {
+  const std::vector<std::string> rows = model.screenRows();
+  const std::size_t width = rows.empty() ? 0 : rows.front().size();
+  int cursorRow = 0;
+  int cursorColumn = 0;
+  screenCursor(model, &cursorRow, &cursorColumn);
+  std::ostringstream out;
+  out << "    +" << std::string(width, '-') << "+\n";
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    const int row = static_cast<int>(i) + 1;
+    out << (markCursor && row == cursorRow ? ">" : " ");
+    out << (row < 10 ? " " : "") << row << " |" << printable(rows[i]) << "|\n";
+  }
+  out << "    +" << std::string(width, '-') << "+\n";
+  if (markCursor) {
+    out << "    " << std::string(static_cast<std::size_t>(std::max(cursorColumn, 0)), ' ')
+        << "^ cursor at row " << cursorRow << ", column " << cursorColumn
+        << (model.cursorInfo().visible ? "" : " (hidden)") << "\n";
+  }
+  return out.str();
+}
+
+::testing::AssertionResult screenRowsAre(const ModelConsole& model, int firstRow,
+                                         const std::vector<std::string>& rows) {
+  const std::vector<std::string> actual = model.screenRows();
+  std::ostringstream problems;
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    const int row = firstRow + static_cast<int>(i);
+    if (row < 1 || row > static_cast<int>(actual.size())) {
+      problems << "row " << row << " is not on the screen\n";
+      continue;
+    }
+    const std::string& shown = actual[static_cast<std::size_t>(row - 1)];
+    std::string expected = rows[i];
+    if (expected.size() > shown.size()) {
+      problems << "row " << row << " expected " << quoted(expected) << " is wider than the screen ("
+               << shown.size() << " columns)\n";
+      continue;
+    }
+    expected.resize(shown.size(), ' ');
+    if (shown != expected) {
+      problems << "row " << row << ": expected " << quoted(expected) << "\n"
+               << std::string(std::to_string(row).size() + 6, ' ') << "shown    " << quoted(shown)
+               << "\n";
+    }
+  }
+  if (problems.str().empty()) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "\n" << problems.str() << drawScreen(model);
+}
+
+::testing::AssertionResult screenIs(const ModelConsole& model,
+                                    const std::vector<std::string>& rows) {
+  const std::size_t height = model.screenRows().size();
+  if (rows.size() > height) {
+    return ::testing::AssertionFailure()
+           << rows.size() << " rows expected on a screen of " << height << " rows\n"
+           << drawScreen(model);
+  }
+  std::vector<std::string> all = rows;
+  all.resize(height);
+  return screenRowsAre(model, 1, all);
+}
+
+std::vector<std::uint16_t> attributesAt(const ModelConsole& model, int row, int column,
+                                        int length) {
+  const int bufferRow = model.window().top + row - 1;
+  std::vector<std::uint16_t> found;
+  for (int i = 0; i < length; ++i) {
+    found.push_back(model.cell(column - 1 + i, bufferRow).attributes);
+  }
+  return found;
+}
+
+::testing::AssertionResult attributeRun(const ModelConsole& model, int row, int column, int length,
+                                        std::uint16_t attribute) {
+  const std::vector<std::uint16_t> found = attributesAt(model, row, column, length);
+  std::ostringstream problems;
+  for (int i = 0; i < length; ++i) {
+    if (found[static_cast<std::size_t>(i)] != attribute) {
+      problems << "row " << row << ", column " << column + i << ": attribute "
+               << found[static_cast<std::size_t>(i)] << ", expected " << attribute << "\n";
+    }
+  }
+  if (problems.str().empty()) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "\n" << problems.str() << drawScreen(model);
+}
+
+::testing::AssertionResult cursorAt(const ModelConsole& model, int row, int column) {
+  int cursorRow = 0;
+  int cursorColumn = 0;
+  screenCursor(model, &cursorRow, &cursorColumn);
+  if (cursorRow == row && cursorColumn == column) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure()
+         << "cursor at row " << cursorRow << ", column " << cursorColumn << ", expected row " << row
+         << ", column " << column << "\n"
+         << drawScreen(model);
+}
+
+void paintBuffer(ModelConsole& model, const std::function<std::uint8_t(int, int)>& paint,
+                 std::uint16_t attribute) {
+  const platform::Coord size = model.bufferSize();
+  for (int row = 0; row < size.y; ++row) {
+    for (int column = 0; column < size.x; ++column) {
+      model.setCell(column, row, {paint(column, row), attribute});
+    }
+  }
+}
+
+void expectScreen(const ModelConsole& model, const std::vector<std::string>& rows) {
+  EXPECT_TRUE(screenIs(model, rows));
+}
+
+void expectCursor(const ModelConsole& model, int row, int column) {
+  EXPECT_TRUE(cursorAt(model, row, column));
+}
+
+}  // namespace pelm::testing

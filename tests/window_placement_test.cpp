@@ -1,0 +1,122 @@
+// The window placement at start-up and the settings record saved by the
+// control handler, on the model console.
+#include "calc/window_placement.hpp"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tests/support/scenario.hpp"
+
+namespace pelm {
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+using testing::Scenario;
+
+// Starts the program with `settings` in pelm.ini (or none), reads where the
+// window went, then moves the window to (left, top) and raises Ctrl+C.
+struct PlacementRun {
+  platform::Rect placedAt;
+  Bytes saved;
+  bool ended = false;
+};
+
+PlacementRun runWithSettings(const Bytes* settings, int left, int top) {
+  Scenario s;
+  if (settings != nullptr) s.writeSettings(*settings);
+  PlacementRun result;
+  s.then([&](platform::ModelConsole& m) {
+    result.placedAt = m.windowRect();
+    m.setWindowRectPixels({left, top, left + 280, top + 320});
+    m.raiseControlEvent(platform::CTRL_C_EVENT);
+  });
+  s.run();
+  result.saved = s.settingsBytes();
+  result.ended = s.model().processEnded();
+  return result;
+}
+
+TEST(WindowPlacement, PacksAndUnpacksSixteenBitHalves) {
+  EXPECT_EQ(calc::packPosition(848, 352), 0x01600350);
+  EXPECT_EQ(calc::packPosition(-20, 5), 0x0005FFEC);
+  EXPECT_EQ(calc::packPosition(70000, -1), static_cast<std::int32_t>(0xFFFF1170u));
+  std::int32_t left = 0;
+  std::int32_t top = 0;
+  calc::unpackPosition(static_cast<std::int32_t>(0x8000FFFFu), left, top);
+  EXPECT_EQ(left, -1);
+  EXPECT_EQ(top, -32768);
+}
+
+TEST(WindowPlacement, StartUpFixesTheWindow) {
+  Scenario s;
+  s.model().typeChar('7');  // typed before start: the one key string discarded
+  platform::Rect placed;
+  s.then([&placed](platform::ModelConsole& m) { placed = m.windowRect(); });
+  s.run();
+  auto& m = s.model();
+  EXPECT_EQ(placed.left, 848);
+  EXPECT_EQ(placed.top, 352);
+  EXPECT_EQ(placed.right - placed.left, 280);  // the size is left alone
+  EXPECT_EQ(m.title(), " ");
+  EXPECT_EQ(m.inputMode() & platform::ENABLE_QUICK_EDIT_MODE, 0u);
+  EXPECT_NE(m.inputMode() & platform::ENABLE_EXTENDED_FLAGS, 0u);
+  EXPECT_EQ(m.deletedMenuItems(), (std::vector<std::uint32_t>{platform::SC_MAXIMIZE, platform::SC_SIZE}));
+  EXPECT_EQ(m.windowStyle() & platform::WS_MAXIMIZEBOX, 0);
+  EXPECT_EQ(m.windowStyle(), 0x14CF0000 & ~platform::WS_MAXIMIZEBOX);
+  EXPECT_EQ(m.handlerCount(), 2u);
+  EXPECT_EQ(m.screenRow(10).substr(0, 1), " ");  // the early '7' never reached the editor
+}
+
+TEST(WindowPlacement, SettingsFileDecidesWhereTheWindowGoes) {
+  struct Case {
+    const char* name;
+    bool exists;
+    Bytes bytes;
+    int left, top;
+  };
+  const Case cases[] = {
+      {"missing", false, {}, 848, 352},
+      {"empty", true, {}, 848, 352},
+      {"one byte", true, {0x50}, 80, 0},
+      {"two bytes", true, {0x50, 0x01}, 336, 0},
+      {"three bytes", true, {0x50, 0x01, 0x20}, 336, 32},
+      {"longer than four", true, {0x10, 0x00, 0x20, 0x00, 0xAA, 0xBB}, 16, 32},
+      {"zero", true, {0, 0, 0, 0}, 848, 352},
+      {"negative top", true, {0x10, 0x00, 0x00, 0x80}, 848, 352},
+      {"negative left", true, {0xEC, 0xFF, 0x05, 0x00}, -20, 5},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto run = runWithSettings(c.exists ? &c.bytes : nullptr, 100, 200);
+    EXPECT_EQ(run.placedAt.left, c.left);
+    EXPECT_EQ(run.placedAt.top, c.top);
+    EXPECT_TRUE(run.ended);
+    Bytes expected = {100, 0, 200, 0};
+    for (std::size_t i = 4; i < c.bytes.size(); ++i) expected.push_back(c.bytes[i]);
+    EXPECT_EQ(run.saved, expected);  // bytes after the fourth are kept
+  }
+}
+
+TEST(WindowPlacement, SavedEdgesKeepTheirLowSixteenBits) {
+  EXPECT_EQ(runWithSettings(nullptr, 0, 0).saved, (Bytes{0, 0, 0, 0}));
+  EXPECT_EQ(runWithSettings(nullptr, -20, -3).saved, (Bytes{0xEC, 0xFF, 0xFD, 0xFF}));
+  EXPECT_EQ(runWithSettings(nullptr, 70000, 65537).saved, (Bytes{0x70, 0x11, 0x01, 0x00}));
+}
+
+TEST(WindowPlacement, NoConsoleWindowChangesNothing) {
+  auto config = testing::freshConsole();
+  config.hasWindow = false;
+  Scenario s(config);
+  s.then([](platform::ModelConsole& m) { m.raiseControlEvent(platform::CTRL_BREAK_EVENT); });
+  s.run();
+  EXPECT_TRUE(s.model().processEnded());
+  // Without a window there is no position to read: the one the window was
+  // given at start-up is saved again rather than a made-up one.
+  EXPECT_EQ(s.settingsBytes(), (Bytes{0x50, 0x03, 0x60, 0x01}));
+}
+
+}  // namespace
+}  // namespace pelm
