@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -52,7 +53,8 @@ double percentile(std::vector<double> values, double p) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 2) {
+  char pelm[PATH_MAX];
+  if (argc < 2 || realpath(argv[1], pelm) == nullptr) {
     std::fprintf(stderr, "usage: %s path/to/pelm [keys]\n", argv[0]);
     return 2;
   }
@@ -66,7 +68,7 @@ int main(int argc, char** argv) {
   const pid_t pid = forkpty(&master, nullptr, nullptr, &size);
   if (pid == 0) {
     if (chdir(dir) != 0) _exit(127);
-    execl(argv[1], argv[1], static_cast<char*>(nullptr));
+    execl(pelm, pelm, static_cast<char*>(nullptr));
     _exit(127);
   }
   if (pid < 0 || !readUntil(master, "perm cond", 10000)) {

@@ -386,14 +386,16 @@ void toDecimal(double magnitude, std::uint64_t& significand, int& exponent) {
       ++e;
     }
   }
+  // Written without branches: which way each step goes follows no pattern
+  // a branch predictor could learn, and this loop runs some sixty times for
+  // an ordinary value.
   while (p < 0) {
     ++p;
-    if (m <= 0x3333333333333333U) {
-      m *= 5;
-      --e;
-    } else {
-      m = m / 2 + ((m & 3) == 3 ? 1 : 0);  // a tie goes to the even neighbour
-    }
+    const bool fits = m <= 0x3333333333333333U;
+    const std::uint64_t timesFive = m * 5;
+    const std::uint64_t halved = m / 2 + ((m & 3) == 3 ? 1 : 0);  // a tie goes to the even neighbour
+    m = fits ? timesFive : halved;
+    e -= fits ? 1 : 0;
   }
   const int digits = decimalDigits(m);
   if (digits > kSignificantDigits) {

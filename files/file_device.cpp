@@ -182,6 +182,15 @@ ErrorCode readStandardInput(FileSlot* /*slot*/, std::uint8_t* destination, std::
   if (wanted <= 0) return ErrorCode::Success;
   platform::Platform& system = platform::current();
   const platform::Handle input = system.GetStdHandle(platform::StdHandle::Input);
+  if (wanted == 1) {  // the field reader's byte-at-a-time path
+    std::uint32_t got = 0;
+    if (system.ReadFile(input, destination, 1, &got) == platform::kFalse || got == 0) {
+      *destination = 0;
+      return ErrorCode::Success;
+    }
+    *count = 1;
+    return ErrorCode::Success;
+  }
   std::int64_t done = 0;
   // A pipe hands over what it has; go on until the count is met or the
   // stream ends, as a buffered read would.

@@ -118,8 +118,10 @@ ErrorCode readBytesAt(FileSlot* slot, std::int64_t position, void* destination, 
   const std::int64_t held = slot->pushBackCount;
   const std::int64_t taken = held < count ? held : count;
   if (taken > 0) {
-    std::memcpy(out, slot->pushBack, static_cast<std::size_t>(taken));
-    std::memmove(slot->pushBack, slot->pushBack + taken, static_cast<std::size_t>(held - taken));
+    // At most four bytes: plain loops beat library calls on the field
+    // reader's byte-at-a-time path.
+    for (std::int64_t i = 0; i < taken; ++i) out[i] = slot->pushBack[i];
+    for (std::int64_t i = 0; i < held - taken; ++i) slot->pushBack[i] = slot->pushBack[i + taken];
     slot->pushBackCount = static_cast<std::int32_t>(held - taken);
   }
 

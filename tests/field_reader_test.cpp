@@ -286,6 +286,14 @@ TEST_F(FieldReader, DecimalIntegerTextMatchesStrtoumax) {
   }
 }
 
+// strtod of the C locale, with +0 for text that holds no number (some C
+// libraries keep the sign they saw; the field grammar does not).
+double referenceReal(const char* text) {
+  char* end = nullptr;
+  const double value = std::strtod(text, &end);
+  return end == text ? 0.0 : value;
+}
+
 TEST_F(FieldReader, RealTextMatchesStrtodOfTheCLocale) {
   const char* fixed[] = {
       "1e-310",
@@ -320,7 +328,7 @@ TEST_F(FieldReader, RealTextMatchesStrtodOfTheCLocale) {
       "0.000000000000000000000000000000000000000000000000000000000000001e-260",
   };
   for (const char* text : fixed) {
-    const double expected = std::strtod(text, nullptr);
+    const double expected = referenceReal(text);
     EXPECT_TRUE(sameDouble(textToReal(text, static_cast<int>(std::strlen(text))), expected))
         << text;
   }
@@ -330,7 +338,7 @@ TEST_F(FieldReader, RealTextMatchesStrtodOfTheCLocale) {
     std::string text;
     const int length = static_cast<int>(random() % 30);
     for (int k = 0; k < length; ++k) text += alphabet[random() % (sizeof alphabet - 1)];
-    const double expected = std::strtod(text.c_str(), nullptr);
+    const double expected = referenceReal(text.c_str());
     ASSERT_TRUE(sameDouble(textToReal(text.data(), length), expected)) << text;
   }
 }

@@ -13,6 +13,7 @@
 #include <limits>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "console/screen_geometry.hpp"
@@ -480,10 +481,27 @@ TEST(MaskFormatter, FormatsLikeHalfUpRoundingOfTheExactValue) {
 // digits and never decreases as the magnitude grows, and every display mask
 // gives the width and the marks the rounded value calls for.
 TEST(MaskFormatter, DISABLED_EveryBitPatternKeepsTheInvariants) {
-  const struct {
-    int integers;
-    int decimals;
-  } fields[] = {{1, 2}, {1, 1}, {2, 0}, {3, 0}};
+  // Per display mask and sign: the rounded value fits below the first
+  // limit, and needs the exponent form from the second on.
+  struct Shape {
+    NumberField field;
+    bool negative;
+    int plainWidth;
+    long double fitLimit;
+    long double exponentLimit;
+  };
+  std::vector<Shape> shapes;
+  for (const auto& [integers, decimals] : {std::pair{1, 2}, {1, 1}, {2, 0}, {3, 0}}) {
+    for (const bool negative : {false, true}) {
+      const int available = negative ? integers - 1 : integers;
+      const long double half = 0.5L * std::pow(10.0L, -decimals);
+      shapes.push_back({{integers, decimals > 0, decimals},
+                        negative,
+                        integers + (decimals > 0 ? 1 + decimals : 0),
+                        std::pow(10.0L, available) - half,
+                        std::pow(10.0L, available + 3) - half});
+    }
+  }
   std::uint64_t previousS = 0;
   int previousE = std::numeric_limits<int>::min();
   for (std::uint32_t bits = 1; bits < 0x7F800000U; ++bits) {
@@ -495,26 +513,19 @@ TEST(MaskFormatter, DISABLED_EveryBitPatternKeepsTheInvariants) {
     previousS = v.significand;
     previousE = v.exponent;
     const long double m = single(bits);
-    for (const bool negative : {false, true}) {
+    for (const Shape& shape : shapes) {
       DecimalValue signedValue = v;
-      signedValue.negative = negative;
-      for (const auto& f : fields) {
-        const NumberField field{f.integers, f.decimals > 0, f.decimals};
-        const std::string text = renderNumber(field, signedValue);
-        const int available = negative ? f.integers - 1 : f.integers;
-        const long double half = 0.5L * std::pow(10.0L, -f.decimals);
-        const bool fits = m < std::pow(10.0L, available) - half;
-        const bool exponentForm = m >= std::pow(10.0L, available + 3) - half;
-        const int plainWidth = f.integers + (f.decimals > 0 ? 1 + f.decimals : 0);
-        ASSERT_EQ(text[0] == '%', !fits) << bits << ' ' << text;
-        ASSERT_EQ(text.find('E') != std::string::npos, exponentForm) << bits << ' ' << text;
-        if (fits) {
-          ASSERT_EQ(static_cast<int>(text.size()), plainWidth) << bits << ' ' << text;
-        }
-        if (!fits && !exponentForm) {
-          const int extra = static_cast<int>(text.size()) - 1 - plainWidth;
-          ASSERT_TRUE(extra >= 1 && extra <= 3) << bits << ' ' << text;
-        }
+      signedValue.negative = shape.negative;
+      const std::string text = renderNumber(shape.field, signedValue);
+      const bool fits = m < shape.fitLimit;
+      const bool exponentForm = m >= shape.exponentLimit;
+      ASSERT_EQ(text[0] == '%', !fits) << bits << ' ' << text;
+      ASSERT_EQ(text.find('E') != std::string::npos, exponentForm) << bits << ' ' << text;
+      const int extra = static_cast<int>(text.size()) - shape.plainWidth;
+      if (fits) {
+        ASSERT_EQ(extra, 0) << bits << ' ' << text;
+      } else if (!exponentForm) {
+        ASSERT_TRUE(extra >= 2 && extra <= 4) << bits << ' ' << text;  // "%" and 1 to 3 digits
       }
     }
   }

@@ -53,8 +53,7 @@ constexpr KeyId functionKey(int n) {  // F1..F12
     return KeyId{static_cast<std::uint16_t>(VK_F1 + n - 1), static_cast<std::uint16_t>(0x3A + n),
                  0};
   }
-  return KeyId{static_cast<std::uint16_t>(VK_F1 + n - 1), static_cast<std::uint16_t>(0x4C + n),
-               0};
+  return KeyId{static_cast<std::uint16_t>(VK_F1 + n - 1), static_cast<std::uint16_t>(0x4C + n), 0};
 }
 
 // xterm's modifier parameter: m - 1 as bits 1 Shift, 2 Alt, 4 Ctrl, 8 Meta.

@@ -106,9 +106,9 @@ std::string ScreenRenderer::render(const ModelConsole::Snapshot& frame, int term
   for (int r = 0; r < rows; ++r) {
     std::fill(want.begin(), want.end(), Cell{});
     for (int c = 0; r < drawHeight && c < drawWidth; ++c) {
-      const CharInfo& cell = frame.cells[static_cast<std::size_t>(r) *
-                                             static_cast<std::size_t>(frameWidth) +
-                                         static_cast<std::size_t>(c)];
+      const CharInfo& cell =
+          frame.cells[static_cast<std::size_t>(r) * static_cast<std::size_t>(frameWidth) +
+                      static_cast<std::size_t>(c)];
       want[static_cast<std::size_t>(c)] =
           Cell{cell.ch, static_cast<std::uint16_t>(cell.attributes & 0xFF)};
     }

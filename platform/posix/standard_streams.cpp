@@ -55,6 +55,11 @@ bool StandardStreams::inputReadyNow() const {
 }
 
 std::size_t StandardStreams::read(void* bytes, std::size_t count) {
+  // The field reader takes one byte at a time.
+  if (count == 1 && inStart_ < inEnd_) {
+    *static_cast<unsigned char*>(bytes) = in_[inStart_++];
+    return 1;
+  }
   if (count == 0) return 0;
   if (inStart_ == inEnd_ && !inEnded_) {
     // Whoever feeds us may be waiting for the output of what they sent.

@@ -1,10 +1,9 @@
 // System calls: isatty on file descriptors 0 and 1.
-#include "platform/system.hpp"
-
 #include <unistd.h>
 
 #include "platform/posix/redirected_platform.hpp"
 #include "platform/posix/terminal_platform.hpp"
+#include "platform/system.hpp"
 
 namespace pelm::platform {
 

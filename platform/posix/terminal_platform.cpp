@@ -1,9 +1,9 @@
 // System calls: poll (the keys, with the wait's time-out), read (the keys),
 // write (the screen, one per update; BEL for a beep), pipe2 (the wake-up
 // pipe), clock_gettime (CLOCK_MONOTONIC, for the Esc wait), nanosleep,
-// kill (SIGSTOP to suspend), signal + raise (a signal's default action at
-// the end), _exit. Escape sequences: the renderer's (screen_renderer.cpp)
-// and BEL (0x07).
+// kill (SIGSTOP to suspend), signal + pthread_sigmask + raise (a signal's
+// default action at the end), _exit, close. Escape sequences: the
+// renderer's (screen_renderer.cpp) and BEL (0x07).
 #include "platform/posix/terminal_platform.hpp"
 
 #include <fcntl.h>
@@ -69,9 +69,7 @@ ModelConfig TerminalPlatform::modelConfig(const TerminalOptions& options) {
 }
 
 TerminalPlatform::TerminalPlatform(const TerminalOptions& options)
-    : options_(options),
-      model_(modelConfig(options)),
-      streams_(options.inputFd, options.outputFd) {
+    : options_(options), model_(modelConfig(options)), streams_(options.inputFd, options.outputFd) {
   inputHandle_ = model_.GetStdHandle(StdHandle::Input);
   outputHandle_ = model_.GetStdHandle(StdHandle::Output);
   model_.resetCallCounts();
@@ -139,7 +137,22 @@ void TerminalPlatform::finish() {
     finished_ = true;
     leaveTerminalMode();
   }
-  streams_.flush();
+  // The program's thread holds the streams only for a moment, or while it
+  // is blocked reading redirected input, which it does only after flushing.
+  for (int tries = 0; tries < 200; ++tries) {
+    if (streamsMutex_.try_lock()) {
+      streams_.flush();
+      streamsMutex_.unlock();
+      return;
+    }
+    const timespec pause{0, 1000000L};
+    nanosleep(&pause, nullptr);
+  }
+}
+
+bool TerminalPlatform::flushOutput() {
+  std::lock_guard<std::mutex> held(streamsMutex_);
+  return streams_.flush();
 }
 
 // ---- Input --------------------------------------------------------------
@@ -162,19 +175,24 @@ void TerminalPlatform::pumpInput() {
     if (static_cast<std::size_t>(n) < sizeof bytes) break;
   }
   decoder_.expire(nowMs(), events_);
+  queueEvents();
+}
+
+void TerminalPlatform::queueEvents() {
   for (const KeyEventRecord& key : events_) {
     InputRecord record;
     record.eventType = KEY_EVENT;
     record.key = key;
     model_.pushInput(record);
   }
+  events_.clear();
 }
 
 std::uint32_t TerminalPlatform::waitForKeys(std::uint32_t milliseconds) {
   pumpInput();
   if (model_.pendingInput() > 0) return WAIT_OBJECT_0;
   render();
-  streams_.flush();
+  flushOutput();
   const std::uint64_t deadline = nowMs() + milliseconds;
   for (;;) {
     const std::uint64_t now = nowMs();
@@ -189,7 +207,12 @@ std::uint32_t TerminalPlatform::waitForKeys(std::uint32_t milliseconds) {
       }
       return WAIT_TIMEOUT;  // something changed: let the caller look again
     }
-    pumpInput();
+    if (ready > 0) {
+      pumpInput();
+    } else if (decoder_.deadline()) {
+      decoder_.expire(nowMs(), events_);
+      queueEvents();
+    }
     if (model_.pendingInput() > 0) return WAIT_OBJECT_0;
     if (nowMs() >= deadline) return WAIT_TIMEOUT;
   }
@@ -198,7 +221,7 @@ std::uint32_t TerminalPlatform::waitForKeys(std::uint32_t milliseconds) {
 std::uint32_t TerminalPlatform::WaitForSingleObject(Handle handle, std::uint32_t milliseconds) {
   if (handle == inputHandle_ && options_.inputIsTerminal) return waitForKeys(milliseconds);
   render();
-  streams_.flush();
+  flushOutput();
   if (handle == inputHandle_) {
     pollfd p{options_.inputFd, POLLIN, 0};
     const int timeout = static_cast<int>(std::min<std::uint32_t>(milliseconds, 0x7FFFFFFF));
@@ -233,6 +256,7 @@ Bool TerminalPlatform::ReadFile(Handle handle, void* bytes, std::uint32_t count,
   }
   if (read) *read = 0;
   if (!readable(options_.inputFd)) render();
+  std::lock_guard<std::mutex> held(streamsMutex_);
   const std::size_t n = streams_.read(bytes, count);
   if (read) *read = static_cast<std::uint32_t>(n);
   return kTrue;
@@ -246,6 +270,7 @@ Bool TerminalPlatform::WriteFile(Handle handle, const void* bytes, std::uint32_t
     return model_.WriteFile(handle, bytes, count, written);
   }
   if (written) *written = 0;
+  std::lock_guard<std::mutex> held(streamsMutex_);
   if (!streams_.write(bytes, count)) return kFalse;
   if (written) *written = count;
   return kTrue;
@@ -257,7 +282,7 @@ Bool TerminalPlatform::FlushFileBuffers(Handle handle) {
     render();
     return kTrue;
   }
-  return streams_.flush() ? kTrue : kFalse;
+  return flushOutput() ? kTrue : kFalse;
 }
 
 // The terminal's bell, at once and without the wait a tone would take: the
@@ -271,7 +296,7 @@ Bool TerminalPlatform::Beep(std::uint32_t, std::uint32_t) {
 
 void TerminalPlatform::Sleep(std::uint32_t milliseconds) {
   render();
-  streams_.flush();
+  flushOutput();
   timespec t{static_cast<time_t>(milliseconds / 1000),
              static_cast<long>(milliseconds % 1000) * 1000000L};
   while (nanosleep(&t, &t) != 0 && errno == EINTR) {

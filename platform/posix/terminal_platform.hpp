@@ -158,6 +158,7 @@ class TerminalPlatform : public Platform {
  private:
   static ModelConfig modelConfig(const TerminalOptions& options);
   void pumpInput();
+  void queueEvents();  // hands the decoded keys to the model
   std::uint32_t waitForKeys(std::uint32_t milliseconds);
   void renderLocked();
   void raiseControlEvent(std::uint32_t ctrlType, int signo);
@@ -167,10 +168,12 @@ class TerminalPlatform : public Platform {
   void setLargestWindow(TerminalSize size);
   [[noreturn]] void endAfterControlEvent(std::uint32_t code);
   void wakeMainThread();
+  bool flushOutput();
   int terminalFd() const;
 
   TerminalOptions options_;
   ModelConsole model_;
+  std::mutex streamsMutex_;  // the streams: the program's and the control thread
   StandardStreams streams_;
   Handle inputHandle_ = 0;
   Handle outputHandle_ = 0;

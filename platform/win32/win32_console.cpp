@@ -82,9 +82,9 @@ Bool Win32Platform::SetConsoleTextAttribute(Handle output, std::uint16_t attribu
 Bool Win32Platform::WriteConsoleOutputA(Handle output, const CharInfo* cells, Coord size,
                                         Coord origin, SmallRect* region) {
   if (region == nullptr) return kFalse;
-  const std::size_t count = size.x > 0 && size.y > 0
-                                ? static_cast<std::size_t>(size.x) * static_cast<std::size_t>(size.y)
-                                : 0;
+  const std::size_t count =
+      size.x > 0 && size.y > 0 ? static_cast<std::size_t>(size.x) * static_cast<std::size_t>(size.y)
+                               : 0;
   if (count > 0 && cells == nullptr) return kFalse;
   // Text output writes at most one row of a run at a time; a row fits here.
   std::array<CHAR_INFO, 512> small;
@@ -119,8 +119,8 @@ Bool Win32Platform::FillConsoleOutputAttribute(Handle output, std::uint16_t attr
                                                std::uint32_t length, Coord start,
                                                std::uint32_t* written) {
   DWORD n = 0;
-  const BOOL ok = ::FillConsoleOutputAttribute(toHandle(output), attributes, length,
-                                               win32::toCoord(start), &n);
+  const BOOL ok =
+      ::FillConsoleOutputAttribute(toHandle(output), attributes, length, win32::toCoord(start), &n);
   if (written) *written = n;
   return fromBool(ok);
 }

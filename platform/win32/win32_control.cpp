@@ -1,11 +1,12 @@
 // Platform calls used: SetConsoleCtrlHandler.
 #include "platform/win32/win32_control.hpp"
-#include "platform/win32/win32_convert.hpp"
 
 #include <array>
 #include <atomic>
 #include <mutex>
 #include <utility>
+
+#include "platform/win32/win32_convert.hpp"
 
 namespace pelm::platform::win32 {
 namespace {

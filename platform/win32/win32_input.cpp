@@ -67,8 +67,7 @@ Bool Win32Platform::WriteFile(Handle handle, const void* bytes, std::uint32_t co
   return streams_.write(handle, bytes, count, written);
 }
 
-Bool Win32Platform::ReadFile(Handle handle, void* bytes, std::uint32_t count,
-                             std::uint32_t* read) {
+Bool Win32Platform::ReadFile(Handle handle, void* bytes, std::uint32_t count, std::uint32_t* read) {
   return streams_.read(handle, bytes, count, read);
 }
 

@@ -1,9 +1,10 @@
 // Platform calls used: GetStdHandle, GetConsoleMode, GetFileType,
 // PeekNamedPipe, WriteFile, ReadFile, GetLastError.
 #include "platform/win32/win32_streams.hpp"
-#include "platform/win32/win32_convert.hpp"
 
 #include <cstring>
+
+#include "platform/win32/win32_convert.hpp"
 
 namespace pelm::platform::win32 {
 namespace {

@@ -42,7 +42,9 @@ bool sameValue(double a, double b) {
 void checkConversions(const Field& field) {
   const int length = static_cast<int>(field.text.size());
   const double real = console::textToReal(field.text.data(), length);
-  require(sameValue(real, std::strtod(field.text.c_str(), nullptr)),
+  char* end = nullptr;
+  const double reference = std::strtod(field.text.c_str(), &end);
+  require(sameValue(real, end == field.text.c_str() ? 0.0 : reference),
           "real text differs from strtod");
   const std::size_t start = field.text.find_first_not_of(' ');
   const bool radix =

@@ -2,9 +2,9 @@
 // never crashes, pairs every press with an identical release, settles
 // everything once the wait runs out, and decodes bytes that came in one read
 // the same as the same bytes fed one at a time.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <algorithm>
 #include <cstdlib>
 #include <vector>
 

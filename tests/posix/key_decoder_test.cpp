@@ -46,10 +46,10 @@ constexpr Key kEnter{VK_RETURN, 0x1C, 13, 0};
 constexpr Key kBackspace{VK_BACK, 0x0E, 8, 0};
 
 constexpr Key f(int n) {
-  return n <= 10 ? Key{static_cast<std::uint16_t>(0x6F + n), static_cast<std::uint16_t>(0x3A + n),
-                       0, 0}
-                 : Key{static_cast<std::uint16_t>(0x6F + n), static_cast<std::uint16_t>(0x4C + n),
-                       0, 0};
+  return n <= 10
+             ? Key{static_cast<std::uint16_t>(0x6F + n), static_cast<std::uint16_t>(0x3A + n), 0, 0}
+             : Key{static_cast<std::uint16_t>(0x6F + n), static_cast<std::uint16_t>(0x4C + n), 0,
+                   0};
 }
 constexpr Key with(Key k, std::uint32_t state) { return {k.vk, k.scan, k.ch, k.state | state}; }
 constexpr Key ch(std::uint16_t vk, std::uint16_t scan, std::uint8_t c, std::uint32_t state = 0) {
@@ -70,8 +70,8 @@ std::vector<Key> presses(const std::vector<KeyEventRecord>& events) {
     EXPECT_EQ(down.repeatCount, 1);
     up.keyDown = kTrue;
     EXPECT_EQ(up, down) << "a release differs from its press";
-    keys.push_back({down.virtualKeyCode, down.virtualScanCode, down.asciiChar,
-                    down.controlKeyState});
+    keys.push_back(
+        {down.virtualKeyCode, down.virtualScanCode, down.asciiChar, down.controlKeyState});
   }
   return keys;
 }
@@ -156,7 +156,7 @@ const std::vector<Case>& cases() {
       // UTF-8 to code page 437.
       {"\xc3\xa9", {ch(0, 0, 0x82)}},
       {"\xe2\x96\x91\xc2\xa0", {ch(0, 0, 0xB0), ch(0, 0, 0xFF)}},
-      {"\xe2\x82\xac", {}},        // the euro sign: not in the code page
+      {"\xe2\x82\xac", {}},         // the euro sign: not in the code page
       {"\xf0\x9f\x98\x80x", {kX}},  // nor is this
       // Invalid and cut-off input loses nothing around it.
       {"\x80x", {kX}},
@@ -239,12 +239,25 @@ TEST(KeyDecoder, CutOffSequenceAfterTheWaitIsDropped) {
 TEST(KeyDecoder, EventsGiveTheConsoleKeyCodes) {
   ModelConsole model;
   install(&model);
-  const std::vector<std::pair<std::string, console::KeyCode>> table = {
-      {"a", 'a'},           {"\x1b[D", 0x4BFF},    {"\x1b[1;5D", 0x73FF}, {"\x1b[1;3D", 0x9BFF},
-      {"\x1bOP", 0x3BFF},   {"\x1b[1;2P", 0x54FF}, {"\x1b[23~", 0x85FF},  {"\x1b[1;3S", 0x6BFF},
-      {"\x1b[Z", 0x0FFF},   {"\x1b" "a", 0x1EFF},     {"\x1b\x1b", 0x01FF},  {"\x1b[3~", 0x53FF},
-      {"\xc3\xa9", 0x82},   {"\x7f", 8},           {"\r", 13},            {"\x1b", 27},
-      {"\x1b[1;5H", 0x77FF}};
+  const std::vector<std::pair<std::string, console::KeyCode>> table = {{"a", 'a'},
+                                                                       {"\x1b[D", 0x4BFF},
+                                                                       {"\x1b[1;5D", 0x73FF},
+                                                                       {"\x1b[1;3D", 0x9BFF},
+                                                                       {"\x1bOP", 0x3BFF},
+                                                                       {"\x1b[1;2P", 0x54FF},
+                                                                       {"\x1b[23~", 0x85FF},
+                                                                       {"\x1b[1;3S", 0x6BFF},
+                                                                       {"\x1b[Z", 0x0FFF},
+                                                                       {"\x1b"
+                                                                        "a",
+                                                                        0x1EFF},
+                                                                       {"\x1b\x1b", 0x01FF},
+                                                                       {"\x1b[3~", 0x53FF},
+                                                                       {"\xc3\xa9", 0x82},
+                                                                       {"\x7f", 8},
+                                                                       {"\r", 13},
+                                                                       {"\x1b", 27},
+                                                                       {"\x1b[1;5H", 0x77FF}};
   for (const auto& [bytes, code] : table) {
     KeyDecoder decoder;
     std::vector<KeyEventRecord> events;

@@ -167,10 +167,9 @@ TEST(ScreenRenderer, NoGuessAfterTheLastColumn) {
 
 TEST(ScreenRenderer, ConsoleColoursBecomeSgr) {
   const std::vector<std::pair<std::uint16_t, std::string>> table = {
-      {0x07, "\x1b[37;40m"},  {0x0A, "\x1b[92;40m"}, {0x1F, "\x1b[97;44m"},
-      {0x4E, "\x1b[93;41m"},  {0x80, "\x1b[30;100m"}, {0x0C, "\x1b[91;40m"},
-      {0x09, "\x1b[94;40m"},  {0x0B, "\x1b[96;40m"}, {0x05, "\x1b[35;40m"},
-      {0x2D, "\x1b[95;42m"},  {0x60, "\x1b[30;43m"}, {0xF0, "\x1b[30;107m"}};
+      {0x07, "\x1b[37;40m"},  {0x0A, "\x1b[92;40m"}, {0x1F, "\x1b[97;44m"}, {0x4E, "\x1b[93;41m"},
+      {0x80, "\x1b[30;100m"}, {0x0C, "\x1b[91;40m"}, {0x09, "\x1b[94;40m"}, {0x0B, "\x1b[96;40m"},
+      {0x05, "\x1b[35;40m"},  {0x2D, "\x1b[95;42m"}, {0x60, "\x1b[30;43m"}, {0xF0, "\x1b[30;107m"}};
   for (const auto& [attributes, sgr] : table) {
     EXPECT_EQ(ScreenRenderer::colourSequence(attributes), sgr) << attributes;
   }

@@ -3,6 +3,7 @@
 #include "platform/posix/terminal_platform.hpp"
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
@@ -10,8 +11,6 @@
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <string>
 
@@ -157,8 +156,7 @@ TEST_F(TerminalPlatformTest, EndLeavesTheCursorBelowTheWindow) {
   {
     TerminalPlatform platform(onTerminal(pty));
     platform.SetConsoleScreenBufferSize(platform.GetStdHandle(StdHandle::Output), {40, 20});
-    platform.SetConsoleWindowInfo(platform.GetStdHandle(StdHandle::Output), kTrue,
-                                  {0, 0, 30, 18});
+    platform.SetConsoleWindowInfo(platform.GetStdHandle(StdHandle::Output), kTrue, {0, 0, 30, 18});
     platform.render();
     pty.output();
   }

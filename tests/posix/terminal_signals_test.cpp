@@ -2,14 +2,13 @@
 // that runs the terminal platform on a pseudo-terminal, with its signal
 // handling, while the test holds the master side and sends the signals.
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <string>
@@ -142,7 +141,7 @@ class Child {
 
 struct EndCase {
   int signo;
-  char event;          // the control event the handlers saw
+  char event;           // the control event the handlers saw
   bool killedBySignal;  // else the exit status is 128 + signo
 };
 

@@ -82,8 +82,9 @@ TEST_F(Win32Streams, OutputLargerThanTheBufferArrivesWholeAndInOrder) {
   StandardStreams streams(0, output());
   for (std::size_t at = 0; at < bytes.size(); at += 7000) {
     const std::size_t piece = std::min<std::size_t>(7000, bytes.size() - at);
-    ASSERT_EQ(streams.write(output(), bytes.data() + at, static_cast<std::uint32_t>(piece), nullptr),
-              kTrue);
+    ASSERT_EQ(
+        streams.write(output(), bytes.data() + at, static_cast<std::uint32_t>(piece), nullptr),
+        kTrue);
   }
   const std::string early = written();
   EXPECT_LT(early.size(), bytes.size());

@@ -1,0 +1,95 @@
+// CPU that pelm uses while it waits for a key: pelm runs on a
+// pseudo-terminal, shows its banner and then waits in its line editor; its
+// CPU time (from the scheduler's statistics in /proc) is read before and after a quiet
+// spell. Reports the share of one core.
+//
+//   idle_cpu path/to/pelm [seconds=10]
+#include <dirent.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <thread>
+
+namespace {
+
+bool readUntil(int fd, const std::string& text, int ms) {
+  std::string seen;
+  for (int waited = 0; waited < ms && seen.find(text) == std::string::npos; waited += 10) {
+    pollfd p{fd, POLLIN, 0};
+    if (poll(&p, 1, 10) <= 0) continue;
+    char buffer[4096];
+    const ssize_t n = read(fd, buffer, sizeof buffer);
+    if (n <= 0) return false;
+    seen.append(buffer, static_cast<std::size_t>(n));
+  }
+  return seen.find(text) != std::string::npos;
+}
+
+// The process's CPU time in seconds, summed over its threads: the first
+// field of each thread's schedstat, in nanoseconds (the tick counts of
+// /proc/PID/stat are too coarse for a process that hardly runs).
+double cpuSeconds(pid_t pid) {
+  const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+  double nanos = 0;
+  if (DIR* dir = opendir(tasks.c_str())) {
+    while (const dirent* entry = readdir(dir)) {
+      if (entry->d_name[0] == '.') continue;
+      std::ifstream stat(tasks + "/" + entry->d_name + "/schedstat");
+      double onCpu = 0;
+      if (stat >> onCpu) nanos += onCpu;
+    }
+    closedir(dir);
+  }
+  return nanos / 1e9;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  char pelm[PATH_MAX];
+  if (argc < 2 || realpath(argv[1], pelm) == nullptr) {
+    std::fprintf(stderr, "usage: %s path/to/pelm [seconds]\n", argv[0]);
+    return 2;
+  }
+  const int seconds = argc > 2 ? std::atoi(argv[2]) : 10;
+  char dir[] = "/tmp/pelm-idle-XXXXXX";
+  if (mkdtemp(dir) == nullptr) return 1;
+  winsize size{};
+  size.ws_col = 80;
+  size.ws_row = 24;
+  int master = -1;
+  const pid_t pid = forkpty(&master, nullptr, nullptr, &size);
+  if (pid == 0) {
+    if (chdir(dir) != 0) _exit(127);
+    execl(pelm, pelm, static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  if (pid < 0 || !readUntil(master, "perm cond", 10000)) {
+    std::fprintf(stderr, "pelm did not show its banner\n");
+    return 1;
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  const double before = cpuSeconds(pid);
+  const auto start = std::chrono::steady_clock::now();
+  std::this_thread::sleep_for(std::chrono::seconds(seconds));
+  const double after = cpuSeconds(pid);
+  const double wall =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  kill(pid, SIGTERM);
+  waitpid(pid, nullptr, 0);
+  const std::string ini = std::string(dir) + "/pelm.ini";
+  unlink(ini.c_str());
+  rmdir(dir);
+  std::printf("idle CPU while waiting for a key: %.4f s of CPU in %.1f s = %.3f %% of a core\n",
+              after - before, wall, 100.0 * (after - before) / wall);
+  return 0;
+}

@@ -1,0 +1,274 @@
+#!/usr/bin/env bash
+# pelm.exe on wine's console, end to end.
+#
+# Interactive: pelm.exe runs under wine in a detached 31 x 19 tmux pane
+# (wine's console then draws on that terminal), keys go in with send-keys
+# and the screen comes back with capture-pane -e. Each screen is compared
+# with a picture in wine/ beside this script: the 19 rows of text, a line
+# "--", 19 rows of colour marks (G bright green, w grey or the default
+# colour, ? any other colour, . a blank cell, whatever its colour), and the
+# line "cursor: COLUMN,ROW" (1-based). Ctrl+C must end the program and
+# leave the window's position in "pelm.ini": left in the low 16 bits, top
+# in the high 16 bits of a little-endian 32-bit record.
+#
+# Batch: pelm.exe < wine/entries.txt under wine must write byte for byte
+# what the Linux build writes for the same input.
+#
+#   tests/e2e/wine_e2e.sh build-windows/app/pelm.exe build/app/pelm
+#   PELM_E2E_UPDATE=1 tests/e2e/wine_e2e.sh ...   # rewrite the pictures
+#
+# Needs wine (wine64), tmux, python3 and od. The wine prefix is a private
+# temporary directory (its first start takes a while); WINEDEBUG=-all.
+# Exits non-zero on a failure.
+set -u
+
+if [ $# -ne 2 ] || [ ! -f "$1" ] || [ ! -x "$2" ]; then
+  echo "usage: $0 path/to/pelm.exe path/to/linux/pelm" >&2
+  exit 2
+fi
+PELM_EXE=$(realpath "$1")
+LINUX_PELM=$(realpath "$2")
+HERE="$(cd "$(dirname "$0")" && pwd)"
+EXPECTED="$HERE/wine"
+WORK=$(mktemp -d "${TMPDIR:-/tmp}/pelm-wine-e2e.XXXXXX")
+SOCKET="pelm-wine-e2e-$$"
+FAILED=0
+unset TMUX
+
+if [ -n "${WINE:-}" ]; then
+  :
+elif command -v wine64 >/dev/null; then
+  WINE=$(command -v wine64)
+elif [ -x /usr/lib/wine/wine64 ]; then
+  WINE=/usr/lib/wine/wine64
+else
+  WINE=$(command -v wine) || { echo "wine not found" >&2; exit 2; }
+fi
+WINESERVER="$(dirname "$WINE")/wineserver"
+[ -x "$WINESERVER" ] || WINESERVER=$(command -v wineserver || true)
+export WINEPREFIX="$WORK/prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+
+cat >"$WORK/tmux.conf" <<'EOF'
+set -g status off
+set -g default-terminal screen
+EOF
+
+t() { tmux -L "$SOCKET" -f "$WORK/tmux.conf" "$@"; }
+cleanup() {
+  t kill-server 2>/dev/null
+  [ -n "$WINESERVER" ] && "$WINESERVER" -k 2>/dev/null
+  rm -rf "$WORK"
+}
+trap cleanup EXIT
+
+fail() {
+  echo "FAIL: $*" >&2
+  FAILED=1
+}
+pass() { echo "ok   $*"; }
+
+# wait_until SECONDS COMMAND...: polls the command until it succeeds.
+wait_until() {
+  local end=$((SECONDS + $1))
+  shift
+  while [ $SECONDS -lt $end ]; do
+    if "$@"; then return 0; fi
+    sleep 0.1
+  done
+  "$@"
+}
+
+bytes_of() { od -An -tx1 "$1" | tr -s ' \n' ' ' | sed 's/^ //; s/ $//'; }
+
+# picture NAME: the pane as a picture (format above).
+picture() {
+  {
+    t capture-pane -p -e -N -t "$1"
+    echo "@cursor $(t display -p -t "$1" '#{cursor_x},#{cursor_y}')"
+  } | python3 -c '
+import re, sys
+cols, rows = 31, 19
+text = [[" "] * cols for _ in range(rows)]
+mark = [["."] * cols for _ in range(rows)]
+cursor = "?"
+colour = "w"
+sgr = re.compile(r"\x1b\[([0-9;]*)m|\x1b[()][0-9A-Za-z]|\x1b\[[0-9;?]*[A-Za-z]")
+def apply(params, colour):
+    codes = [int(p) if p else 0 for p in params.split(";")]
+    for code in codes:
+        if code in (0, 39, 37):
+            colour = "w"
+        elif code == 92:
+            colour = "G"
+        elif 30 <= code <= 37 or 90 <= code <= 97:
+            colour = "?"
+    return colour
+for y, line in enumerate(sys.stdin.read().split("\n")):
+    if line.startswith("@cursor "):
+        x, yy = line.split()[1].split(",")
+        cursor = "%d,%d" % (int(x) + 1, int(yy) + 1)
+        continue
+    x, pos = 0, 0
+    while pos < len(line):
+        m = sgr.match(line, pos)
+        if m:
+            if m.group(1) is not None:
+                colour = apply(m.group(1), colour)
+            pos = m.end()
+            continue
+        ch = line[pos]
+        pos += 1
+        if y < rows and x < cols:
+            text[y][x] = ch
+            mark[y][x] = "." if ch == " " else colour
+        elif ch != " ":
+            # Anything outside the 31 x 19 console is an error in itself.
+            print("outside the console at row %d: %r" % (y + 1, line))
+        x += 1
+print("\n".join("".join(r) for r in text))
+print("--")
+print("\n".join("".join(r) for r in mark))
+print("cursor: " + cursor)
+'
+}
+
+screen_is() { picture "$1" | cmp -s - "$2"; }
+
+# expect SESSION PICTURE SECONDS: waits for the pane to show wine/PICTURE.txt.
+expect() {
+  local file="$EXPECTED/$2.txt"
+  if [ -n "${PELM_E2E_UPDATE:-}" ]; then
+    sleep 3
+    picture "$1" >"$file"
+    pass "$2 (written)"
+    return
+  fi
+  if wait_until "$3" screen_is "$1" "$file"; then
+    pass "$2"
+  else
+    fail "$1: the screen is not $2"
+    picture "$1" | diff -u "$file" - >&2
+  fi
+}
+
+# start SESSION [COLUMNS ROWS]: pelm.exe under wine in a pane of that size
+# (31 x 19 by default), in $WORK/SESSION; the exit status goes to
+# $WORK/SESSION/status when it ends.
+start() {
+  mkdir -p "$WORK/$1"
+  t new-session -d -s "$1" -x "${2:-31}" -y "${3:-19}" -c "$WORK/$1" \
+    "env WINEPREFIX='$WINEPREFIX' WINEDEBUG=-all '$WINE' '$PELM_EXE'; echo \$? >status; sleep 3600"
+}
+
+# type SESSION TEXT...: each text typed and ended with Enter.
+type_entries() {
+  local session=$1
+  shift
+  for entry in "$@"; do
+    [ -n "$entry" ] && t send-keys -t "$session" -l -- "$entry"
+    t send-keys -t "$session" Enter
+    sleep 0.2
+  done
+}
+
+# interrupt SESSION: Ctrl+C, then waits for the program to end.
+interrupt() {
+  t send-keys -t "$1" C-c
+  if wait_until 30 test -s "$WORK/$1/status"; then
+    pass "$1: Ctrl+C ends the program"
+  else
+    fail "$1: the program did not end after Ctrl+C"
+  fi
+}
+
+# expect_settings SESSION HEX-BYTES
+expect_settings() {
+  local got
+  got=$(bytes_of "$WORK/$1/pelm.ini" 2>/dev/null)
+  if [ "$got" = "$2" ]; then
+    pass "$1: pelm.ini holds $2"
+  else
+    fail "$1: pelm.ini holds '$got', expected '$2'"
+  fi
+}
+
+echo "wine prefix $WINEPREFIX (the first start takes a while)"
+timeout 600 "$WINE" wineboot -i >/dev/null 2>&1
+[ -n "$WINESERVER" ] && "$WINESERVER" -p 2>/dev/null
+
+# ---- Batch: the same bytes as the Linux build --------------------------------
+mkdir -p "$WORK/batch-linux" "$WORK/batch-wine"
+(cd "$WORK/batch-linux" && timeout 60 "$LINUX_PELM" <"$EXPECTED/entries.txt" >results.txt)
+linux_status=$?
+(cd "$WORK/batch-wine" && timeout 120 "$WINE" "$PELM_EXE" <"$EXPECTED/entries.txt" >results.txt)
+wine_status=$?
+if [ $linux_status -ne 0 ] || [ $wine_status -ne 0 ]; then
+  fail "batch: exit status $wine_status under wine, $linux_status on Linux"
+elif ! grep -q '11 3.7 ' "$WORK/batch-wine/results.txt"; then
+  fail "batch: no result for 15 5 10 in the output"
+elif cmp -s "$WORK/batch-linux/results.txt" "$WORK/batch-wine/results.txt"; then
+  pass "batch: pelm.exe < entries.txt gives the Linux build's bytes"
+else
+  fail "batch: pelm.exe's output differs from the Linux build's"
+  diff <(od -c "$WORK/batch-linux/results.txt") <(od -c "$WORK/batch-wine/results.txt") |
+    head -20 >&2
+fi
+
+# ---- First run: no settings file ---------------------------------------------
+start first
+expect first banner 120
+type_entries first "15 5 10" "4 1 1"
+expect first two_entries 30
+# Eight more: an overflowing value, an empty and an unusable entry, and one
+# whose text ends past column 15, so its results go to the next row. The
+# tenth entry is typed on row 19 and the screen scrolls under it.
+type_entries first "2000 1 1" "" "0 1 1" "3 0.1 100       x" "1 1000 0.01" "5 5 5" "6 6 6" \
+  "1234567890123456789012345678901"
+expect first scrolled 60
+t send-keys -t first -l -- "7 7"
+sleep 1
+interrupt first
+# No file before: created, and the default position (left 848, top 352)
+# written, which is where the window was put.
+expect_settings first "50 03 60 01"
+
+# ---- A record that is not positive: the default position, later bytes kept ---
+mkdir -p "$WORK/negative"
+printf '\xff\xff\xff\xff\x78\x79' >"$WORK/negative/pelm.ini"
+start negative
+expect negative banner 60
+interrupt negative
+expect_settings negative "50 03 60 01 78 79"
+
+# ---- A saved position is restored, and saved again at the end ----------------
+# Left -20, top 150: the window goes there and the record written at the
+# end is the same; the file's time shows it was written.
+mkdir -p "$WORK/restored"
+printf '\xec\xff\x96\x00' >"$WORK/restored/pelm.ini"
+touch -d '2001-01-01 00:00' "$WORK/restored/pelm.ini"
+start restored
+expect restored banner 60
+interrupt restored
+expect_settings restored "ec ff 96 00"
+if [ "$(stat -c %Y "$WORK/restored/pelm.ini")" -gt 978307200 ]; then
+  pass "restored: pelm.ini was written at the end"
+else
+  fail "restored: pelm.ini was not written at the end"
+fi
+
+# ---- A larger console is cut to 31 x 19 ---------------------------------------
+# In an 80 x 25 terminal the console starts as 80 x 25; after the size
+# change a 34-character entry wraps at column 31. (Only the screen before
+# any scroll is compared: wine's terminal drawing of a console smaller than
+# the terminal leaves stray rows once it scrolls.)
+start large 80 25
+expect large banner 60
+t send-keys -t large -l -- "1234567890123456789012345678901234"
+expect large large_wrapped 30
+interrupt large
+
+if [ $FAILED -ne 0 ]; then
+  echo "wine end-to-end: FAILED" >&2
+  exit 1
+fi
+echo "wine end-to-end: all passed"
