@@ -19,20 +19,9 @@
 #include <string>
 #include <thread>
 
-namespace {
+#include "bench/pty_session.hpp"
 
-bool readUntil(int fd, const std::string& text, int ms) {
-  std::string seen;
-  for (int waited = 0; waited < ms && seen.find(text) == std::string::npos; waited += 10) {
-    pollfd p{fd, POLLIN, 0};
-    if (poll(&p, 1, 10) <= 0) continue;
-    char buffer[4096];
-    const ssize_t n = read(fd, buffer, sizeof buffer);
-    if (n <= 0) return false;
-    seen.append(buffer, static_cast<std::size_t>(n));
-  }
-  return seen.find(text) != std::string::npos;
-}
+namespace {
 
 // The process's CPU time in seconds, summed over its threads: the first
 // field of each thread's schedstat, in nanoseconds (the tick counts of
@@ -61,19 +50,10 @@ int main(int argc, char** argv) {
     return 2;
   }
   const int seconds = argc > 2 ? std::atoi(argv[2]) : 10;
-  char dir[] = "/tmp/pelm-idle-XXXXXX";
-  if (mkdtemp(dir) == nullptr) return 1;
-  winsize size{};
-  size.ws_col = 80;
-  size.ws_row = 24;
-  int master = -1;
-  const pid_t pid = forkpty(&master, nullptr, nullptr, &size);
-  if (pid == 0) {
-    if (chdir(dir) != 0) _exit(127);
-    execl(pelm, pelm, static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  if (pid < 0 || !readUntil(master, "perm cond", 10000)) {
+  auto session = pelm::bench::startInPty(pelm);
+  const pid_t pid = session.pid;
+  const int master = session.master;
+  if (pid < 0 || !pelm::bench::readUntil(master, "perm cond", 10000)) {
     std::fprintf(stderr, "pelm did not show its banner\n");
     return 1;
   }
@@ -84,11 +64,7 @@ int main(int argc, char** argv) {
   const double after = cpuSeconds(pid);
   const double wall =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  kill(pid, SIGTERM);
-  waitpid(pid, nullptr, 0);
-  const std::string ini = std::string(dir) + "/pelm.ini";
-  unlink(ini.c_str());
-  rmdir(dir);
+  session.stop();
   std::printf("idle CPU while waiting for a key: %.4f s of CPU in %.1f s = %.3f %% of a core\n",
               after - before, wall, 100.0 * (after - before) / wall);
   return 0;

@@ -19,6 +19,8 @@
 #include <string>
 #include <vector>
 
+#include "bench/pty_session.hpp"
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -57,31 +59,17 @@ int main(int argc, char** argv) {
   const int runs = argc > 2 ? std::atoi(argv[2]) : 20;
   std::vector<double> millis;
   for (int run = 0; run < runs; ++run) {
-    char dir[] = "/tmp/pelm-startup-XXXXXX";
-    if (mkdtemp(dir) == nullptr) return 1;
-    winsize size{};
-    size.ws_col = 80;
-    size.ws_row = 24;
-    int master = -1;
     const auto start = Clock::now();
-    const pid_t pid = forkpty(&master, nullptr, nullptr, &size);
-    if (pid == 0) {
-      if (chdir(dir) != 0) _exit(127);
-      execl(pelm, pelm, static_cast<char*>(nullptr));
-      _exit(127);
-    }
+    auto session = pelm::bench::startInPty(pelm);
+    const pid_t pid = session.pid;
+    const int master = session.master;
     const auto shown = pid < 0 ? std::nullopt : readBanner(master, "perm cond", 10000);
     if (!shown) {
       std::fprintf(stderr, "pelm did not show its banner\n");
       return 1;
     }
     millis.push_back(std::chrono::duration<double, std::milli>(*shown - start).count());
-    kill(pid, SIGTERM);
-    waitpid(pid, nullptr, 0);
-    close(master);
-    const std::string ini = std::string(dir) + "/pelm.ini";
-    unlink(ini.c_str());
-    rmdir(dir);
+    session.stop();
   }
   std::sort(millis.begin(), millis.end());
   std::printf("start-up to a complete banner over %d runs: median %.2f ms, slowest %.2f ms\n", runs,

@@ -18,24 +18,11 @@
 #include <string>
 #include <vector>
 
+#include "bench/pty_session.hpp"
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-// Reads from `fd` until `text` has come (true) or `ms` pass (false).
-bool readUntil(int fd, const std::string& text, int ms) {
-  std::string seen;
-  const auto end = Clock::now() + std::chrono::milliseconds(ms);
-  while (seen.find(text) == std::string::npos && Clock::now() < end) {
-    pollfd p{fd, POLLIN, 0};
-    if (poll(&p, 1, 10) <= 0) continue;
-    char buffer[4096];
-    const ssize_t n = read(fd, buffer, sizeof buffer);
-    if (n <= 0) return false;
-    seen.append(buffer, static_cast<std::size_t>(n));
-  }
-  return seen.find(text) != std::string::npos;
-}
 
 void drain(int fd, int quietMs) {
   pollfd p{fd, POLLIN, 0};
@@ -59,19 +46,10 @@ int main(int argc, char** argv) {
     return 2;
   }
   const int keys = argc > 2 ? std::atoi(argv[2]) : 2000;
-  char dir[] = "/tmp/pelm-latency-XXXXXX";
-  if (mkdtemp(dir) == nullptr) return 1;
-  winsize size{};
-  size.ws_col = 80;
-  size.ws_row = 24;
-  int master = -1;
-  const pid_t pid = forkpty(&master, nullptr, nullptr, &size);
-  if (pid == 0) {
-    if (chdir(dir) != 0) _exit(127);
-    execl(pelm, pelm, static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  if (pid < 0 || !readUntil(master, "perm cond", 10000)) {
+  auto session = pelm::bench::startInPty(pelm);
+  const pid_t pid = session.pid;
+  const int master = session.master;
+  if (pid < 0 || !pelm::bench::readUntil(master, "perm cond", 10000)) {
     std::fprintf(stderr, "pelm did not show its banner\n");
     return 1;
   }
@@ -90,11 +68,7 @@ int main(int argc, char** argv) {
     micros.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
     drain(master, 2);
   }
-  kill(pid, SIGTERM);
-  waitpid(pid, nullptr, 0);
-  std::string ini = std::string(dir) + "/pelm.ini";
-  unlink(ini.c_str());
-  rmdir(dir);
+  session.stop();
   std::printf("key-to-echo latency over %d keys: median %.0f us, p99 %.0f us, max %.0f us\n", keys,
               percentile(micros, 0.5), percentile(micros, 0.99), percentile(micros, 1.0));
   return 0;

@@ -1,6 +1,7 @@
 #include "console/field_reader.hpp"
 
 #include <cassert>
+#include <cfloat>
 #include <charconv>
 #include <cstdint>
 #include <limits>
@@ -10,6 +11,25 @@
 
 namespace pelm::console {
 namespace {
+
+// At namespace scope rather than inside inputSource(): every byte of a field
+// goes through it, and a function-local static would test its guard each time.
+InputSource input;
+
+// readFieldChar, in a form the field scan can take in line: it runs once per
+// byte of input.
+inline int readChar() {
+  InputSource& source = input;
+  if (source.sourceSlot == nullptr) {
+    // A position can index at most 2^31 - 1 bytes; the text ends there.
+    if (source.position < 0 || source.position == std::numeric_limits<std::int32_t>::max() ||
+        static_cast<std::size_t>(source.position) >= source.text.size()) {
+      return -1;
+    }
+    return static_cast<unsigned char>(source.text[static_cast<std::size_t>(source.position++)]);
+  }
+  return files::readByte(source.sourceSlot);
+}
 
 bool isBlank(int ch) { return ch == ' ' || ch == '\t'; }
 
@@ -29,7 +49,7 @@ int digitValue(char c) {
 // After a carriage return a line feed belongs to the same line end; any other
 // character begins what follows.
 void finishCarriageReturn() {
-  const int next = readFieldChar();
+  const int next = readChar();
   if (next >= 0 && next != '\n') unreadFieldChar(next);
 }
 
@@ -37,7 +57,7 @@ void finishCarriageReturn() {
 // length limit: blanks run on, one comma or line end goes with the field, and
 // anything else is left to begin the next field.
 void finishDelimiter(int ch) {
-  while (isBlank(ch)) ch = readFieldChar();
+  while (isBlank(ch)) ch = readChar();
   if (ch < 0 || ch == ',' || ch == '\n') return;
   if (ch == '\r') {
     finishCarriageReturn();
@@ -180,6 +200,65 @@ bool convertMagnitude(const char* first, const char* end, bool hex, double* magn
   return true;
 }
 
+// Decimal text whose digits, taken as an integer, stay within 2^53 and whose
+// power of ten lies within 10^-22 to 10^22 (both exact in binary64) is one
+// correctly rounded multiplication or division away from its value. That
+// covers nearly every number typed into an entry ("67.37", "0.9374",
+// "1e+03") at a fraction of the general conversion's cost. Only where
+// binary64 arithmetic is carried out in binary64: wider registers (the x87)
+// would round twice. False when the text needs the general conversion.
+bool convertShortDecimal(const char* p, const char* end, double* magnitude) {
+#if defined(FLT_EVAL_METHOD) && FLT_EVAL_METHOD == 0
+  static constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                       1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                       1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+  constexpr std::uint64_t kExact = std::uint64_t{1} << 53;
+  constexpr int kMaxPower = 22;
+  if (end - p > kFieldLimit) return false;  // keeps the powers below from overflowing
+  std::uint64_t digits = 0;
+  const auto takeDigits = [&]() {
+    const char* first = p;
+    for (; p < end && *p >= '0' && *p <= '9'; ++p) {
+      digits = digits * 10 + static_cast<std::uint64_t>(*p - '0');  // at most 10 x 2^53 + 9
+      if (digits > kExact) return -1;
+    }
+    return static_cast<int>(p - first);
+  };
+  const int integerDigits = takeDigits();
+  if (integerDigits < 0) return false;
+  int scale = 0;  // the power of ten of the last digit taken
+  if (p < end && *p == '.') {
+    ++p;
+    scale = -takeDigits();
+    if (scale > 0) return false;
+  }
+  if (integerDigits == 0 && scale == 0) return false;  // no digit at all
+  // An exponent counts only with a digit; "1e" and "1e+" are the number 1.
+  if (end - p >= 2 && (*p == 'e' || *p == 'E')) {
+    const char* q = p + 1;
+    const bool negative = *q == '-';
+    if (*q == '-' || *q == '+') ++q;
+    if (q < end && *q >= '0' && *q <= '9') {
+      int exponent = 0;
+      for (; q < end && *q >= '0' && *q <= '9'; ++q) {
+        if (exponent > kMaxPower + 64) return false;
+        exponent = exponent * 10 + (*q - '0');
+      }
+      scale += negative ? -exponent : exponent;
+    }
+  }
+  if (scale < -kMaxPower || scale > kMaxPower) return false;
+  const auto value = static_cast<double>(digits);
+  *magnitude = scale < 0 ? value / kPowers[-scale] : value * kPowers[scale];
+  return true;
+#else
+  (void)p;
+  (void)end;
+  (void)magnitude;
+  return false;
+#endif
+}
+
 // The text after "0x". Without a hexadecimal digit there (possibly after a
 // point) the number is the "0" alone; from_chars would otherwise read "inf"
 // or a sign where strtod stops at the 'x'.
@@ -202,10 +281,7 @@ float fieldValue(const char* field, int length, bool real) {
 
 }  // namespace
 
-InputSource& inputSource() {
-  static InputSource source;
-  return source;
-}
+InputSource& inputSource() { return input; }
 
 void resetInputSource() {
   InputSource& source = inputSource();
@@ -221,24 +297,7 @@ void setInputText(std::string text) {
   source.position = 0;
 }
 
-int readFieldChar() {
-  InputSource& source = inputSource();
-  if (source.sourceSlot == nullptr) {
-    // A position can index at most 2^31 - 1 bytes; the text ends there.
-    if (source.position < 0 || source.position == std::numeric_limits<std::int32_t>::max() ||
-        static_cast<std::size_t>(source.position) >= source.text.size()) {
-      return -1;
-    }
-    return static_cast<unsigned char>(source.text[static_cast<std::size_t>(source.position++)]);
-  }
-  std::uint8_t byte = 0;
-  std::int64_t delivered = 0;
-  if (files::readBytesAt(source.sourceSlot, 0, &byte, 1, &delivered) != ErrorCode::Success ||
-      delivered < 1) {
-    return -1;
-  }
-  return byte;
-}
+int readFieldChar() { return readChar(); }
 
 void unreadFieldChar(int ch) {
   if (ch < 0) return;
@@ -254,12 +313,19 @@ void unreadFieldChar(int ch) {
 int nextField(char* buffer, int limit, bool& real) {
   assert(buffer != nullptr && limit >= 0);
   real = false;
-  int ch = readFieldChar();
-  while (isBlank(ch)) ch = readFieldChar();
+  int ch = readChar();
+  while (isBlank(ch)) ch = readChar();
   int length = 0;
   bool quoted = false;
   bool radixSeen = false;
   while (ch >= 0 && length < limit) {
+    // Digits make up most of an entry, and none of the rules below concerns
+    // them, in quotes or out.
+    if (ch >= '0' && ch <= '9') {
+      buffer[length++] = static_cast<char>(ch);
+      ch = readChar();
+      continue;
+    }
     if (ch == '\n' || (ch == ',' && !quoted)) {
       buffer[length] = '\0';
       return length;
@@ -285,7 +351,7 @@ int nextField(char* buffer, int limit, bool& real) {
       }
       buffer[length++] = stored;
     }
-    ch = readFieldChar();
+    ch = readChar();
   }
   buffer[length] = '\0';
   finishDelimiter(ch);
@@ -313,7 +379,8 @@ double textToReal(const char* text, int length) {
   double magnitude = 0.0;
   if (end - p >= 2 && p[0] == '0' && (p[1] == 'x' || p[1] == 'X')) {
     magnitude = hexMagnitude(p + 2, end);
-  } else if (!convertMagnitude(p, end, false, &magnitude)) {
+  } else if (!convertShortDecimal(p, end, &magnitude) &&
+             !convertMagnitude(p, end, false, &magnitude)) {
     return 0.0;  // no number at all: +0, whatever sign stood in front
   }
   // Negation keeps a NaN a NaN and gives "-nan" its sign, as strtod does.

@@ -393,7 +393,8 @@ void toDecimal(double magnitude, std::uint64_t& significand, int& exponent) {
     ++p;
     const bool fits = m <= 0x3333333333333333U;
     const std::uint64_t timesFive = m * 5;
-    const std::uint64_t halved = m / 2 + ((m & 3) == 3 ? 1 : 0);  // a tie goes to the even neighbour
+    const std::uint64_t halved =
+        m / 2 + ((m & 3) == 3 ? 1 : 0);  // a tie goes to the even neighbour
     m = fits ? timesFive : halved;
     e -= fits ? 1 : 0;
   }

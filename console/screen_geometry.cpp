@@ -30,6 +30,23 @@ void forEachPage(Call call) {
   }
 }
 
+// The handles, taken once, at the first getConsoleHandle. Apart from it
+// because nearly every console call asks for a handle, and the rest of the
+// time it is a lookup.
+void openHandles() {
+  state.handlesReady = true;
+  auto& p = platform::current();
+  state.input = p.GetStdHandle(platform::StdHandle::Input);
+  const platform::Handle output = p.GetStdHandle(platform::StdHandle::Output);
+  std::uint32_t mode = 0;
+  // Processed input turns Ctrl+C into a control event instead of a key.
+  if (state.input != 0 && p.GetConsoleMode(state.input, &mode)) {
+    p.SetConsoleMode(state.input, mode | platform::ENABLE_PROCESSED_INPUT);
+  }
+  state.outputPages[0] = output;
+  state.activePage = 0;
+}
+
 }  // namespace
 
 ScreenState& screenState() { return state; }
@@ -37,19 +54,7 @@ ScreenState& screenState() { return state; }
 void resetScreenState() { state = ScreenState{}; }
 
 platform::Handle getConsoleHandle(bool wantInput) {
-  if (!state.handlesReady) {
-    state.handlesReady = true;
-    auto& p = platform::current();
-    state.input = p.GetStdHandle(platform::StdHandle::Input);
-    const platform::Handle output = p.GetStdHandle(platform::StdHandle::Output);
-    std::uint32_t mode = 0;
-    // Processed input turns Ctrl+C into a control event instead of a key.
-    if (state.input != 0 && p.GetConsoleMode(state.input, &mode)) {
-      p.SetConsoleMode(state.input, mode | platform::ENABLE_PROCESSED_INPUT);
-    }
-    state.outputPages[0] = output;
-    state.activePage = 0;
-  }
+  if (!state.handlesReady) openHandles();
   return wantInput ? state.input : state.outputPages[state.activePage];
 }
 

@@ -202,6 +202,38 @@ void beginContext(WriteContext& c) {
   }
 }
 
+// writeConsoleText on a console: the bytes become cells of the screen. A
+// function of its own because with output redirected every result goes
+// through writeConsoleText, and this part's frame, with its run and cell
+// buffers, would be set up for nothing.
+void writeOnScreen(const std::uint8_t* bytes, int length) {
+  ScreenState& screen = screenState();
+  WriteContext c;
+  beginContext(c);
+  if (screen.scrollPending) {
+    screen.scrollPending = false;
+    c.x = c.viewLeft;
+    ++c.y;
+    if (c.y > c.viewBottom) scrollView(c, c.y - c.viewBottom);
+  }
+  applyCharacterRules(c, bytes, length);
+  if (c.x == c.viewLeft && c.y == c.viewBottom + 1) {
+    // The bottom-right cell was filled: its scroll waits for the next write.
+    c.x = c.viewRight;
+    c.y = c.viewBottom;
+    screen.scrollPending = true;
+  } else if (c.y > c.viewBottom) {
+    scrollView(c, c.y - c.viewBottom);
+  }
+  platform::current().SetConsoleCursorPosition(c.handle, {to16(c.x), to16(c.y)});
+  if (c.viewTop != c.screenTop) {
+    platform::current().SetConsoleWindowInfo(
+        c.handle, platform::kTrue,
+        {to16(c.viewLeft), to16(c.viewTop), to16(c.viewRight), to16(c.viewBottom)});
+  }
+  updateGeometry();
+}
+
 ErrorCode consoleWriteBytes(files::FileSlot&, const std::uint8_t* source, std::int64_t count) {
   while (count > 0) {
     const auto piece = static_cast<int>(std::min<std::int64_t>(count, INT_MAX));
@@ -234,31 +266,7 @@ void writeConsoleText(const std::uint8_t* bytes, int length, int flags) {
     writeUnchanged(bytes, length);
     return;
   }
-  ScreenState& screen = screenState();
-  WriteContext c;
-  beginContext(c);
-  if (screen.scrollPending) {
-    screen.scrollPending = false;
-    c.x = c.viewLeft;
-    ++c.y;
-    if (c.y > c.viewBottom) scrollView(c, c.y - c.viewBottom);
-  }
-  applyCharacterRules(c, bytes, length);
-  if (c.x == c.viewLeft && c.y == c.viewBottom + 1) {
-    // The bottom-right cell was filled: its scroll waits for the next write.
-    c.x = c.viewRight;
-    c.y = c.viewBottom;
-    screen.scrollPending = true;
-  } else if (c.y > c.viewBottom) {
-    scrollView(c, c.y - c.viewBottom);
-  }
-  platform::current().SetConsoleCursorPosition(c.handle, {to16(c.x), to16(c.y)});
-  if (c.viewTop != c.screenTop) {
-    platform::current().SetConsoleWindowInfo(
-        c.handle, platform::kTrue,
-        {to16(c.viewLeft), to16(c.viewTop), to16(c.viewRight), to16(c.viewBottom)});
-  }
-  updateGeometry();
+  writeOnScreen(bytes, length);
 }
 
 void writeConsoleText(std::string_view bytes, int flags) {

@@ -25,6 +25,85 @@ namespace {
 constexpr std::size_t kStreamBuffer = 8192;
 constexpr std::int64_t kPiece = 1048576;  // the largest single fread/fwrite
 
+// The most read ahead from standard input at a time.
+constexpr std::uint32_t kInputPiece = 4096;
+
+// A slot that reads standard input (the console's, when input is
+// redirected) reads it ahead, as the run-time buffers its stdin stream: the
+// field reader takes one byte per call, and a platform read per byte (a
+// virtual call, a system call on some backends) would cost more than all the
+// rest of an entry. One ReadFile fetches what the stream has, up to a piece;
+// it waits only when the stream has nothing, and the platform then first
+// sends out whatever output is pending, so a program that feeds us through a
+// pipe still sees each result before we wait for its next line. Only one
+// slot reads standard input in this program, so the device keeps one buffer.
+struct StandardInput {
+  std::uint8_t bytes[kInputPiece];
+  // The bytes not yet delivered, within `bytes`. The slot looks at it too,
+  // so readByte takes bytes from it without a call.
+  ReadAhead window{nullptr, nullptr, &readStandardInput};
+};
+
+StandardInput standardInput;
+
+// A read without a slot (or for a slot whose stream is standard output)
+// takes the stream as it comes, past nothing that a slot has read ahead. A
+// pipe hands over what it has; go on until the count is met or the stream
+// ends, as a buffered read would.
+ErrorCode readStandardInputDirectly(std::uint8_t* destination, std::int64_t* count) {
+  const std::int64_t wanted = *count;
+  *count = 0;
+  if (wanted <= 0) return ErrorCode::Success;
+  platform::Platform& system = platform::current();
+  const platform::Handle input = system.GetStdHandle(platform::StdHandle::Input);
+  std::int64_t done = 0;
+  while (done < wanted) {
+    const auto piece = static_cast<std::uint32_t>(wanted - done < kPiece ? wanted - done : kPiece);
+    std::uint32_t got = 0;
+    if (system.ReadFile(input, destination + done, piece, &got) == platform::kFalse || got == 0) {
+      break;
+    }
+    done += got < piece ? got : piece;
+  }
+  if (done < wanted) std::memset(destination + done, 0, static_cast<std::size_t>(wanted - done));
+  *count = done;
+  return ErrorCode::Success;
+}
+
+// False at the end of the stream, or when the platform refuses the read.
+bool refillStandardInput(StandardInput& input) {
+  platform::Platform& system = platform::current();
+  const platform::Handle handle = system.GetStdHandle(platform::StdHandle::Input);
+  std::uint32_t got = 0;
+  if (system.ReadFile(handle, input.bytes, kInputPiece, &got) == platform::kFalse || got == 0) {
+    return false;
+  }
+  input.window.next = input.bytes;
+  input.window.end = input.bytes + (got < kInputPiece ? got : kInputPiece);
+  return true;
+}
+
+// As readStandardInputDirectly, with the bytes read ahead taken first.
+ErrorCode readStandardInputAhead(std::uint8_t* destination, std::int64_t* count) {
+  StandardInput& input = standardInput;
+  ReadAhead& window = input.window;
+  const std::int64_t wanted = *count;
+  *count = 0;
+  if (wanted <= 0) return ErrorCode::Success;
+  std::int64_t done = 0;
+  while (done < wanted) {
+    if (window.next == window.end && !refillStandardInput(input)) break;
+    const std::int64_t held = window.end - window.next;
+    const std::int64_t piece = held < wanted - done ? held : wanted - done;
+    std::memcpy(destination + done, window.next, static_cast<std::size_t>(piece));
+    window.next += piece;
+    done += piece;
+  }
+  if (done < wanted) std::memset(destination + done, 0, static_cast<std::size_t>(wanted - done));
+  *count = done;
+  return ErrorCode::Success;
+}
+
 bool namesConsole(const std::string& name) {
   if (name.size() != 3) return false;
   const auto upper = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; };
@@ -71,7 +150,7 @@ ErrorCode getPosition(FileSlot& slot, std::int64_t* position) {
 
 ErrorCode readBytes(FileSlot* slot, std::uint8_t* destination, std::int64_t* count) {
   if (slot == nullptr || slot->stream == stdout || slot->stream == stderr) {
-    return readStandardInput(slot, destination, count);
+    return readStandardInputDirectly(destination, count);
   }
   const std::int64_t wanted = *count;
   *count = 0;
@@ -176,35 +255,17 @@ ErrorCode openFileDevice(FileSlot& slot, const char* name) {
   return ErrorCode::Success;
 }
 
-ErrorCode readStandardInput(FileSlot* /*slot*/, std::uint8_t* destination, std::int64_t* count) {
-  const std::int64_t wanted = *count;
-  *count = 0;
-  if (wanted <= 0) return ErrorCode::Success;
-  platform::Platform& system = platform::current();
-  const platform::Handle input = system.GetStdHandle(platform::StdHandle::Input);
-  if (wanted == 1) {  // the field reader's byte-at-a-time path
-    std::uint32_t got = 0;
-    if (system.ReadFile(input, destination, 1, &got) == platform::kFalse || got == 0) {
-      *destination = 0;
-      return ErrorCode::Success;
-    }
-    *count = 1;
-    return ErrorCode::Success;
+ErrorCode readStandardInput(FileSlot* slot, std::uint8_t* destination, std::int64_t* count) {
+  if (slot == nullptr) return readStandardInputDirectly(destination, count);
+  // A slot that does not look at the window yet begins reading afresh: one
+  // filled in anew, as tests do when they give the process another standard
+  // input. Whatever was read ahead before belongs to no one any more.
+  if (slot->readAhead != &standardInput.window) {
+    standardInput.window.next = nullptr;
+    standardInput.window.end = nullptr;
+    slot->readAhead = &standardInput.window;
   }
-  std::int64_t done = 0;
-  // A pipe hands over what it has; go on until the count is met or the
-  // stream ends, as a buffered read would.
-  while (done < wanted) {
-    const auto piece = static_cast<std::uint32_t>(wanted - done < kPiece ? wanted - done : kPiece);
-    std::uint32_t got = 0;
-    if (system.ReadFile(input, destination + done, piece, &got) == platform::kFalse || got == 0) {
-      break;
-    }
-    done += got < piece ? got : piece;
-  }
-  if (done < wanted) std::memset(destination + done, 0, static_cast<std::size_t>(wanted - done));
-  *count = done;
-  return ErrorCode::Success;
+  return readStandardInputAhead(destination, count);
 }
 
 }  // namespace pelm::files

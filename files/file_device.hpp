@@ -17,10 +17,11 @@ const FileOps& fileDeviceOps();
 ErrorCode openFileDevice(FileSlot& slot, const char* name);
 
 // The device read of the standard input stream (no slot), through the
-// platform's ReadFile on the standard input handle; `slot` is not used, so
-// the function can stand as a slot's readBytes (the console's slot when input
-// is redirected). Like any device read it delivers up to *count bytes, less
-// only at the end of the stream, zero-fills the rest and returns Success.
+// platform's ReadFile on the standard input handle; it can stand as a slot's
+// readBytes (the console's slot when input is redirected), and then reads the
+// stream ahead for that slot, a piece at a time (see FileSlot::readAhead).
+// Like any device read it delivers up to *count bytes, less only at the end
+// of the stream, zero-fills the rest and returns Success.
 //   stdin "7 8\n": readStandardInput(nullptr, buf, &n) with n = 8
 //   -> Success, n = 4, buf = "7 8\n" then four zero bytes
 ErrorCode readStandardInput(FileSlot* slot, std::uint8_t* destination, std::int64_t* count);

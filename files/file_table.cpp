@@ -1,7 +1,6 @@
 #include "files/file_table.hpp"
 
 #include <cassert>
-#include <cstring>
 #include <string>
 
 #include "files/file_device.hpp"
@@ -138,6 +137,27 @@ ErrorCode readBytesAt(FileSlot* slot, std::int64_t position, void* destination, 
   return result;
 }
 
+int readByteFromDevice(FileSlot* slot) {
+  if (slot == nullptr || !slot->isOpen()) return -1;
+  if (slot->pushBackCount > 0) {
+    const std::uint8_t byte = slot->pushBack[0];
+    // The bytes behind the count are of no account, so all of them move up:
+    // no loop, no library call.
+    slot->pushBack[0] = slot->pushBack[1];
+    slot->pushBack[1] = slot->pushBack[2];
+    slot->pushBack[2] = slot->pushBack[3];
+    --slot->pushBackCount;
+    return byte;
+  }
+  if (slot->ops->readBytes == nullptr) return -1;
+  std::uint8_t byte = 0;
+  std::int64_t delivered = 1;
+  if (slot->ops->readBytes(slot, &byte, &delivered) != ErrorCode::Success || delivered < 1) {
+    return -1;
+  }
+  return byte;
+}
+
 ErrorCode writeBytesAt(FileSlot* slot, std::int64_t position, const void* source,
                        std::int64_t count, bool trackColumn) {
   if (slot == nullptr || !slot->isOpen() || position < 0 || count < 0) {
@@ -160,12 +180,14 @@ ErrorCode writeBytesAt(FileSlot* slot, std::int64_t position, const void* source
 
 ErrorCode pushBackBytes(FileSlot* slot, const std::uint8_t* bytes, std::int32_t count) {
   if (slot == nullptr || !slot->isOpen() || count < 0) return ErrorCode::InvalidCall;
-  constexpr std::int32_t room = sizeof slot->pushBack;
-  if (slot->pushBackCount + count > room) return ErrorCode::IoFailed;
-  const auto held = static_cast<std::size_t>(slot->pushBackCount);
-  const auto added = static_cast<std::size_t>(count);
-  std::memmove(slot->pushBack + added, slot->pushBack, held);
-  if (added > 0) std::memcpy(slot->pushBack, bytes, added);
+  constexpr std::uint32_t room = sizeof slot->pushBack;
+  const auto held = static_cast<std::uint32_t>(slot->pushBackCount);
+  const auto added = static_cast<std::uint32_t>(count);
+  if (held > room || added > room - held) return ErrorCode::IoFailed;
+  // At most four bytes, one at a time from the field reader: plain loops
+  // beat library calls here.
+  for (std::uint32_t i = held; i > 0; --i) slot->pushBack[i - 1 + added] = slot->pushBack[i - 1];
+  for (std::uint32_t i = 0; i < added; ++i) slot->pushBack[i] = bytes[i];
   slot->pushBackCount += count;
   return ErrorCode::Success;
 }

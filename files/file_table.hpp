@@ -49,6 +49,16 @@ struct FileOps {
   ErrorCode (*flushStream)(FileSlot& slot) = nullptr;
 };
 
+// Bytes a device has fetched ahead of its readers and not yet delivered,
+// from next up to end, and the device read that owns them. A slot that
+// reads through that device takes them one at a time without a call
+// (readByte), as getc takes a stream's buffered bytes.
+struct ReadAhead {
+  const std::uint8_t* next = nullptr;
+  const std::uint8_t* end = nullptr;
+  ErrorCode (*reader)(FileSlot* slot, std::uint8_t* destination, std::int64_t* count) = nullptr;
+};
+
 struct FileSlot {
   std::int32_t mode = 0;  // 0 byte mode; 1 record; 2..4 text streams
   std::int32_t recordLength = 0;
@@ -71,6 +81,11 @@ struct FileSlot {
   // The stream's last transfer, so the device can reposition between a read
   // and a write as buffered streams require.
   enum class Transfer : std::int8_t { None, Read, Write } lastTransfer = Transfer::None;
+  // What the device behind readBytes has read ahead for this slot, set by
+  // the device's read; none for devices that keep nothing (a file's stream
+  // buffers on its own). Clearing the slot drops those bytes, as it drops
+  // its push-back bytes.
+  ReadAhead* readAhead = nullptr;
 
   bool isOpen() const { return ops != nullptr; }
 };
@@ -95,6 +110,23 @@ ErrorCode readBytesAt(FileSlot* slot, std::int64_t position, void* destination, 
                       std::int64_t* delivered = nullptr);
 ErrorCode writeBytesAt(FileSlot* slot, std::int64_t position, const void* source,
                        std::int64_t count, bool trackColumn);
+int readByteFromDevice(FileSlot* slot);  // readByte's way without a read-ahead byte
+// The next byte at the current position, 0 to 255, or -1 when none is
+// delivered (the end of the stream, a failing device, a slot not open): what
+// readBytesAt(slot, 0, &byte, 1, &delivered) gives, for readers that take one
+// byte at a time. Pushed-back bytes come first; then, while the slot still
+// reads through the device that owns its read-ahead, the bytes read ahead,
+// without a call; only then the device.
+//   pushBackBytes(slot, "x", 1); readByte(slot) -> 'x', then the stream's bytes
+inline int readByte(FileSlot* slot) {
+  if (slot != nullptr && slot->pushBackCount == 0 && slot->readAhead != nullptr) {
+    ReadAhead& ahead = *slot->readAhead;
+    if (ahead.next != ahead.end && slot->isOpen() && slot->ops->readBytes == ahead.reader) {
+      return *ahead.next++;
+    }
+  }
+  return readByteFromDevice(slot);
+}
 ErrorCode moveToPosition(FileSlot* slot, std::int64_t position);
 ErrorCode pushBackBytes(FileSlot* slot, const std::uint8_t* bytes, std::int32_t count);
 

@@ -49,10 +49,7 @@ tests/e2e/batch_e2e.sh build/release/app/pelm
 stage "terminal end-to-end (tmux)"
 tests/e2e/tmux_e2e.sh build/release/app/pelm
 
-stage "Windows: cross-built tests under wine"
-scripts/windows_tests.sh
-
-stage "Windows: end-to-end under wine"
-tests/e2e/wine_e2e.sh build/windows/app/pelm.exe build/release/app/pelm
+stage "Windows: cross-built tests and end-to-end under wine"
+scripts/windows_tests.sh --e2e build/release/app/pelm build/windows
 
 stage "all tests passed"

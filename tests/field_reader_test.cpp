@@ -14,6 +14,7 @@
 #include <limits>
 #include <memory>
 #include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -340,6 +341,35 @@ TEST_F(FieldReader, RealTextMatchesStrtodOfTheCLocale) {
     for (int k = 0; k < length; ++k) text += alphabet[random() % (sizeof alphabet - 1)];
     const double expected = referenceReal(text.c_str());
     ASSERT_TRUE(sameDouble(textToReal(text.data(), length), expected)) << text;
+  }
+}
+
+// Numbers as people type them take a short way (their digits and power of
+// ten exact in binary64); its edges must round as the general conversion.
+TEST_F(FieldReader, ShortDecimalTextIsCorrectlyRoundedUpToItsEdges) {
+  // 2^53 and just past it, 10^22 and 10^23, digits that fit only after the
+  // point moves, and numbers as typed.
+  std::istringstream fixed(
+      "9007199254740992 9007199254740993. 9007199254740993e0 9007199254740995.0 "
+      "0.9007199254740992 0.9007199254740993 9007.199254740993 9.007199254740993e-7 "
+      "900719925474099.3e1 900719925474099.5e1 1e22 1e23 1.5e22 9007199254740991e22 "
+      "1e-22 1e-23 123456789012345e-22 .0000000000000000000001 0.00000000000000000000001 "
+      "4.35 0.1 0.3 2.675 67.37 0.9374 135.6 1e+03 1e 1e+ 5. .5 0.0e99999 1.e5 "
+      "000000000000000000000001.5");
+  for (std::string text; fixed >> text;) {
+    const double expected = referenceReal(text.c_str());
+    EXPECT_TRUE(sameDouble(textToReal(text.data(), static_cast<int>(text.size())), expected))
+        << text;
+  }
+  std::mt19937_64 random(5);
+  for (int i = 0; i < 300000; ++i) {
+    std::string text = std::to_string(random() >> (random() % 64));
+    const auto point = random() % (text.size() + 2);
+    if (point <= text.size()) text.insert(point, ".");
+    if (random() % 2 == 0) text += "e" + std::to_string(static_cast<int>(random() % 61) - 30);
+    const double expected = referenceReal(text.c_str());
+    ASSERT_TRUE(sameDouble(textToReal(text.data(), static_cast<int>(text.size())), expected))
+        << text;
   }
 }
 

@@ -20,7 +20,9 @@ StandardStreams::~StandardStreams() {
   delete[] in_;
 }
 
-bool StandardStreams::write(const void* bytes, std::size_t count) {
+// What does not fit in the buffer as it stands: it fills and goes out as
+// often as it takes.
+bool StandardStreams::writeThrough(const void* bytes, std::size_t count) {
   if (outFailed_) return false;
   const auto* p = static_cast<const unsigned char*>(bytes);
   while (count > 0) {

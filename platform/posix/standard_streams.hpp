@@ -18,12 +18,22 @@ class StandardStreams {
   StandardStreams& operator=(const StandardStreams&) = delete;
 
   // Appends to the output buffer; false when the descriptor refuses bytes.
-  bool write(const void* bytes, std::size_t count);
+  // Results come a few bytes per call: bytes that fit are copied right here,
+  // without a call.
+  bool write(const void* bytes, std::size_t count) {
+    if (count > kBufferSize - outCount_ || outFailed_) return writeThrough(bytes, count);
+    const auto* p = static_cast<const unsigned char*>(bytes);
+    unsigned char* to = out_ + outCount_;
+    for (std::size_t i = 0; i < count; ++i) to[i] = p[i];
+    outCount_ += count;
+    return true;
+  }
   bool flush();
   // Reads up to `count` bytes; 0 at the end of input (or on an error).
   std::size_t read(void* bytes, std::size_t count);
 
  private:
+  bool writeThrough(const void* bytes, std::size_t count);
   bool inputReadyNow() const;
   int inputFd_;
   int outputFd_;
