@@ -23,9 +23,9 @@ using console::writeText;
 using EndAction = console::EndAction;
 
 // Entry input.
+using console::endOfRedirectedInput;
 using console::lineInput;
 using console::readSingleField;
-using console::endOfRedirectedInput;
 
 // Value display.
 using console::beginMask;

@@ -18,10 +18,9 @@ struct PlacementState {
 PlacementState placement;
 
 std::int32_t readLittleEndian(const std::uint8_t bytes[4]) {
-  const std::uint32_t value = static_cast<std::uint32_t>(bytes[0]) |
-                              static_cast<std::uint32_t>(bytes[1]) << 8 |
-                              static_cast<std::uint32_t>(bytes[2]) << 16 |
-                              static_cast<std::uint32_t>(bytes[3]) << 24;
+  const std::uint32_t value =
+      static_cast<std::uint32_t>(bytes[0]) | static_cast<std::uint32_t>(bytes[1]) << 8 |
+      static_cast<std::uint32_t>(bytes[2]) << 16 | static_cast<std::uint32_t>(bytes[3]) << 24;
   return static_cast<std::int32_t>(value);
 }
 
@@ -57,8 +56,8 @@ void startPlacement() {
   const platform::Handle input = p.GetStdHandle(platform::StdHandle::Input);
   std::uint32_t mode = 0;
   p.GetConsoleMode(input, &mode);
-  p.SetConsoleMode(input, (mode & ~platform::ENABLE_QUICK_EDIT_MODE) |
-                              platform::ENABLE_EXTENDED_FLAGS);
+  p.SetConsoleMode(input,
+                   (mode & ~platform::ENABLE_QUICK_EDIT_MODE) | platform::ENABLE_EXTENDED_FLAGS);
 
   placement.window = p.GetConsoleWindow();
   std::int32_t left = 0;

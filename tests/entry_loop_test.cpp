@@ -90,10 +90,10 @@ TEST(EntryLoop, UnusableEntryShowsOnlyItsText) {
 
 TEST(EntryLoop, TypedTextLengthDecidesWhereResultsGo) {
   Scenario s;
-  s.thenType("15.0000 5.0 10.\r");         // 15 characters: results right behind
+  s.thenType("15.0000 5.0 10.\r");        // 15 characters: results right behind
   s.thenType("15 5 10 and some more\r");  // 21: results on the next row
   s.thenType(std::string("15 5 10") + std::string(24, ' ') + "\r");  // exactly 31
-  s.thenType(std::string("15") + std::string(30, ' ') + "5 10\r");    // wraps, ends in column 6
+  s.thenType(std::string("15") + std::string(30, ' ') + "5 10\r");   // wraps, ends in column 6
   s.run();
   auto& m = s.model();
   EXPECT_EQ(m.screenRow(10), pad("15.0000 5.0 10.11 3.7 "));
@@ -143,10 +143,10 @@ TEST(EntryLoop, AltKeypadNumberTypesItsCharacter) {
   s.then([](platform::ModelConsole& m) {
     using namespace platform;
     const std::uint32_t alt = LEFT_ALT_PRESSED | NUMLOCK_ON;
-    m.pushInput({KEY_EVENT, {kTrue, 1, 0x12, 0x38, 0, alt}});         // Alt down
-    m.pushInput({KEY_EVENT, {kTrue, 1, 0x66, 0x4D, 0, alt}});         // keypad 6
+    m.pushInput({KEY_EVENT, {kTrue, 1, 0x12, 0x38, 0, alt}});  // Alt down
+    m.pushInput({KEY_EVENT, {kTrue, 1, 0x66, 0x4D, 0, alt}});  // keypad 6
     m.pushInput({KEY_EVENT, {kFalse, 1, 0x66, 0x4D, 0, alt}});
-    m.pushInput({KEY_EVENT, {kTrue, 1, 0x65, 0x4C, 0, alt}});         // keypad 5
+    m.pushInput({KEY_EVENT, {kTrue, 1, 0x65, 0x4C, 0, alt}});  // keypad 5
     m.pushInput({KEY_EVENT, {kFalse, 1, 0x65, 0x4C, 0, alt}});
     m.pushInput({KEY_EVENT, {kFalse, 1, 0x12, 0x38, 0, NUMLOCK_ON}});  // Alt up
   });

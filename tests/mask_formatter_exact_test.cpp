@@ -1,8 +1,6 @@
 // The mask formatter against exact decimals: the integer conversion and
 // the shown texts compared with the exact value of generated singles, and
 // an optional run over every bit pattern.
-#include "console/mask_formatter.hpp"
-
 #include <gtest/gtest.h>
 
 #include <bit>
@@ -16,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "console/mask_formatter.hpp"
 #include "console/screen_geometry.hpp"
 #include "console/text_output.hpp"
 #include "files/file_table.hpp"

@@ -63,7 +63,8 @@ TEST(WindowPlacement, StartUpFixesTheWindow) {
   EXPECT_EQ(m.title(), " ");
   EXPECT_EQ(m.inputMode() & platform::ENABLE_QUICK_EDIT_MODE, 0u);
   EXPECT_NE(m.inputMode() & platform::ENABLE_EXTENDED_FLAGS, 0u);
-  EXPECT_EQ(m.deletedMenuItems(), (std::vector<std::uint32_t>{platform::SC_MAXIMIZE, platform::SC_SIZE}));
+  EXPECT_EQ(m.deletedMenuItems(),
+            (std::vector<std::uint32_t>{platform::SC_MAXIMIZE, platform::SC_SIZE}));
   EXPECT_EQ(m.windowStyle() & platform::WS_MAXIMIZEBOX, 0);
   EXPECT_EQ(m.windowStyle(), 0x14CF0000 & ~platform::WS_MAXIMIZEBOX);
   EXPECT_EQ(m.handlerCount(), 2u);

@@ -43,7 +43,9 @@ void resetAllState() {
 platform::ModelConfig freshConsole() { return platform::ModelConfig{}; }
 
 Scenario::Scenario(platform::ModelConfig config)
-    : model_(std::move(config)), dir_(makeTempDir()), previousDir_(std::filesystem::current_path()) {
+    : model_(std::move(config)),
+      dir_(makeTempDir()),
+      previousDir_(std::filesystem::current_path()) {
   std::filesystem::current_path(dir_);
   resetAllState();
   platform::install(&model_);
@@ -88,7 +90,8 @@ std::vector<std::uint8_t> Scenario::settingsBytes() const {
 
 void Scenario::writeSettings(const std::vector<std::uint8_t>& bytes) const {
   std::ofstream out(dir_ / "pelm.ini", std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  out.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
 }
 
 }  // namespace pelm::testing
