@@ -181,9 +181,10 @@ class DigitSource {
  public:
   DigitSource(const Layout& layout, ValueKind kind, bool& mark) {
     count_ = layout.digits > 0 ? layout.digits : 0;
+    // Only R's own digits are ever taken; the places above them show "0".
     std::uint64_t r = layout.r;
-    for (char& digit : digits_) {
-      digit = static_cast<char>('0' + r % 10);
+    for (int i = 0; i < count_ && i < kMaxDigits; ++i) {
+      digits_[static_cast<std::size_t>(i)] = static_cast<char>('0' + r % 10);
       r /= 10;
     }
     if (kind == ValueKind::Zero || kind == ValueKind::Finite) return;
