@@ -338,38 +338,38 @@ Bool ModelConsole::ScrollConsoleScreenBufferA(Handle output, const SmallRect& sc
   return kTrue;
 }
 
-Bool ModelConsole::FillConsoleOutputAttribute(Handle output, std::uint16_t attributes,
-                                              std::uint32_t length, Coord start,
-                                              std::uint32_t* written) {
-  auto held = enter("FillConsoleOutputAttribute");
-  State& s = *state_;
+namespace {
+// Sets `length` consecutive cells from `start`, running on into the next
+// rows and stopping at the buffer's end, through `set`.
+template <typename ConsoleState, typename SetCell>
+Bool fillCells(ConsoleState& s, Handle output, std::uint32_t length, Coord start,
+               std::uint32_t* written, SetCell set) {
   if (written != nullptr) *written = 0;
   if (!s.isScreen(output) || !s.inBuffer(start.x, start.y)) return kFalse;
-  // Consecutive cells run on into the next rows and stop at the buffer's end.
   const std::size_t first =
       static_cast<std::size_t>(start.y) * static_cast<std::size_t>(s.bufferSize.x) +
       static_cast<std::size_t>(start.x);
   const std::size_t n = std::min<std::size_t>(length, s.cells.size() - first);
-  for (std::size_t i = 0; i < n; ++i) s.cells[first + i].attributes = attributes;
+  for (std::size_t i = 0; i < n; ++i) set(s.cells[first + i]);
   if (written != nullptr) *written = static_cast<std::uint32_t>(n);
   s.changed();
   return kTrue;
+}
+}  // namespace
+
+Bool ModelConsole::FillConsoleOutputAttribute(Handle output, std::uint16_t attributes,
+                                              std::uint32_t length, Coord start,
+                                              std::uint32_t* written) {
+  auto held = enter("FillConsoleOutputAttribute");
+  return fillCells(*state_, output, length, start, written,
+                   [attributes](CharInfo& cell) { cell.attributes = attributes; });
 }
 
 Bool ModelConsole::FillConsoleOutputCharacterA(Handle output, char ch, std::uint32_t length,
                                                Coord start, std::uint32_t* written) {
   auto held = enter("FillConsoleOutputCharacterA");
-  State& s = *state_;
-  if (written != nullptr) *written = 0;
-  if (!s.isScreen(output) || !s.inBuffer(start.x, start.y)) return kFalse;
-  const std::size_t first =
-      static_cast<std::size_t>(start.y) * static_cast<std::size_t>(s.bufferSize.x) +
-      static_cast<std::size_t>(start.x);
-  const std::size_t n = std::min<std::size_t>(length, s.cells.size() - first);
-  for (std::size_t i = 0; i < n; ++i) s.cells[first + i].ch = static_cast<std::uint8_t>(ch);
-  if (written != nullptr) *written = static_cast<std::uint32_t>(n);
-  s.changed();
-  return kTrue;
+  return fillCells(*state_, output, length, start, written,
+                   [ch](CharInfo& cell) { cell.ch = static_cast<std::uint8_t>(ch); });
 }
 
 // ---- Reading the console back ----------------------------------------------
