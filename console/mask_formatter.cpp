@@ -1,5 +1,6 @@
 #include "console/mask_formatter.hpp"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cassert>
@@ -367,6 +368,67 @@ DecimalValue decimalValueOf(float value) {
   return result;
 }
 
+namespace {
+
+// The largest m that the conversion's p < 0 steps multiply by 5 (5 x it is
+// the largest 64-bit value).
+constexpr std::uint64_t kFiveFits = 0x3333333333333333U;
+constexpr int kMaxFivePower = 27;  // 5^27 < 2^64 < 5^28
+
+struct FivePowerLimits {
+  // For x = m >> b: x * 5^a <= kFiveFits * 5 exactly when x <= upper[a], and
+  // x * 5^a > kFiveFits / 2 exactly when x > lower[a].
+  std::array<std::uint64_t, kMaxFivePower + 1> power{}, upper{}, lower{};
+};
+
+constexpr FivePowerLimits kFiveLimits = [] {
+  FivePowerLimits limits;
+  std::uint64_t power = 1;
+  for (int a = 0; a <= kMaxFivePower; ++a) {
+    const auto i = static_cast<std::size_t>(a);
+    limits.power[i] = power;
+    limits.upper[i] = (kFiveFits * 5) / power;
+    limits.lower[i] = (kFiveFits / 2) / power;
+    power *= 5;
+  }
+  return limits;
+}();
+
+// The p < 0 steps round only when they halve an odd m. A double widened from
+// a single has at least 29 low zero bits, so its first steps are all exact,
+// and once m lies in (T/2, 5T] (T = kFiveFits), which every step keeps it
+// in, the state after n exact steps is m x 10^a / 2^n for the one a that
+// keeps it there: a interval that wide holds one value per power of ten.
+// This takes those steps at once; the step loop does the rest.
+void skipExactSteps(std::uint64_t& m, int& p, int& e) {
+  while (p < 0 && m <= kFiveFits / 2) {  // below the interval: only x5 steps
+    m *= 5;
+    --e;
+    ++p;
+  }
+  if (p >= 0) return;
+  const int zeros = std::countr_zero(m);
+  for (int n = std::min(-p, zeros + zeros / 2 + 1); n > 0; --n) {
+    int a = std::min(n * 30103 / 100000, kMaxFivePower);  // about n log10(2)
+    const auto above = [&](int power) {
+      return (m >> std::min(n - power, 63)) > kFiveLimits.upper[static_cast<std::size_t>(power)];
+    };
+    const auto below = [&](int power) {
+      return (m >> std::min(n - power, 63)) <= kFiveLimits.lower[static_cast<std::size_t>(power)];
+    };
+    while (a > 0 && above(a)) --a;
+    while (a < kMaxFivePower && a < n && below(a)) ++a;
+    const int halvings = n - a;
+    if (halvings < 0 || halvings > zeros || above(a) || below(a)) continue;
+    m = (m >> halvings) * kFiveLimits.power[static_cast<std::size_t>(a)];
+    p += n;
+    e -= a;
+    return;
+  }
+}
+
+}  // namespace
+
 void toDecimal(double magnitude, std::uint64_t& significand, int& exponent) {
   const auto bits = std::bit_cast<std::uint64_t>(magnitude);
   const int biased = static_cast<int>((bits >> 52) & 0x7FFU);
@@ -387,12 +449,13 @@ void toDecimal(double magnitude, std::uint64_t& significand, int& exponent) {
       ++e;
     }
   }
+  skipExactSteps(m, p, e);
   // Written without branches: which way each step goes follows no pattern
   // a branch predictor could learn, and this loop runs some sixty times for
   // an ordinary value.
   while (p < 0) {
     ++p;
-    const bool fits = m <= 0x3333333333333333U;
+    const bool fits = m <= kFiveFits;
     const std::uint64_t timesFive = m * 5;
     const std::uint64_t halved =
         m / 2 + ((m & 3) == 3 ? 1 : 0);  // a tie goes to the even neighbour

@@ -21,6 +21,9 @@ if [[ ${1:-} == --e2e ]]; then
   shift 2
 fi
 build=${1:-$root/build-windows}
+# Absolute, since each test program runs from inside the build directory.
+mkdir -p "$build"
+build=$(cd "$build" && pwd)
 jobs=${JOBS:-2}
 
 find_wine() {

@@ -189,6 +189,73 @@ TEST(MaskFormatter, FormatsLikeHalfUpRoundingOfTheExactValue) {
   }
 }
 
+// The conversion step by step, one power of two at a time, as its rules give
+// it; toDecimal takes shortcuts through the steps that cannot round.
+std::pair<std::uint64_t, int> stepByStep(double magnitude) {
+  const auto bits = std::bit_cast<std::uint64_t>(magnitude);
+  const int biased = static_cast<int>((bits >> 52) & 0x7FF);
+  const std::uint64_t fraction = bits & ((std::uint64_t{1} << 52) - 1);
+  std::uint64_t m = biased == 0 ? fraction : fraction + (std::uint64_t{1} << 52);
+  int p = biased == 0 ? -1074 : biased - 1075;
+  int e = 0;
+  for (; p > 0; --p) {
+    if (m < (std::uint64_t{1} << 63)) {
+      m *= 2;
+    } else {
+      m = (m - 3) / 5 + 1;
+      ++e;
+    }
+  }
+  for (; p < 0; ++p) {
+    if (m <= 0x3333333333333333U) {
+      m *= 5;
+      --e;
+    } else {
+      m = m / 2 + ((m & 3) == 3 ? 1 : 0);
+    }
+  }
+  int digits = 0;
+  for (std::uint64_t v = m; v != 0; v /= 10) ++digits;
+  if (digits > 16) {
+    m = roundOffDigits(m, digits - 16);
+    e += digits - 16;
+    if (m == 10000000000000000ULL) {
+      m = 1000000000000000ULL;
+      ++e;
+    }
+  }
+  return {m, e};
+}
+
+TEST(MaskFormatter, ToDecimalMatchesTheStepByStepConversion) {
+  std::mt19937_64 random(20261215);
+  std::vector<double> values;
+  // Every single exponent with random and extreme significands, then random
+  // single and double bit patterns.
+  for (std::uint32_t exponent = 0; exponent < 255; ++exponent) {
+    for (std::uint32_t fraction : {0u, 1u, 0x7FFFFFu, 0x400000u, 0x155555u}) {
+      values.push_back(single((exponent << 23) | fraction));
+    }
+    for (int i = 0; i < 200; ++i) {
+      values.push_back(single((exponent << 23) | static_cast<std::uint32_t>(random() & 0x7FFFFF)));
+    }
+  }
+  for (int i = 0; i < 200000; ++i) {
+    values.push_back(single(static_cast<std::uint32_t>(random() % 0x7F800000u) + 1));
+    const std::uint64_t bits = random() % 0x7FF0000000000000ULL + 1;
+    values.push_back(std::bit_cast<double>(bits));
+  }
+  for (const double value : values) {
+    if (value == 0) continue;  // the conversion is for non-zero magnitudes
+    std::uint64_t significand = 0;
+    int exponent = 0;
+    toDecimal(value, significand, exponent);
+    const auto [expectedSignificand, expectedExponent] = stepByStep(value);
+    ASSERT_EQ(significand, expectedSignificand) << std::hexfloat << value;
+    ASSERT_EQ(exponent, expectedExponent) << std::hexfloat << value;
+  }
+}
+
 // An optional run over every bit pattern (minutes): the conversion keeps 16
 // digits and never decreases as the magnitude grows, and every display mask
 // gives the width and the marks the rounded value calls for.
