@@ -15,7 +15,7 @@ stage() { printf '\n==== %s ====\n' "$*"; }
 
 configure_and_build() {  # dir, extra cmake args...
   local dir="$1"; shift
-  cmake -S "$root" -B "$dir" -G Ninja "$@" >/dev/null
+  cmake -S "$root" -B "$dir" -G Ninja -DPELM_TESTS=ON "$@" >/dev/null
   cmake --build "$dir" -j "$jobs"
 }
 
@@ -35,7 +35,7 @@ TSAN_OPTIONS=halt_on_error=1 ctest --test-dir build/tsan -j "$jobs" --output-on-
 
 stage "fuzzers (${fuzz_seconds}s each, ASan+UBSan)"
 CC=clang CXX=clang++ cmake -S "$root" -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=Debug \
-  -DPELM_SANITIZE=ON -DPELM_FUZZ=ON -DCMAKE_CXX_FLAGS=-fsanitize=fuzzer-no-link >/dev/null
+  -DPELM_TESTS=ON -DPELM_SANITIZE=ON -DPELM_FUZZ=ON -DCMAKE_CXX_FLAGS=-fsanitize=fuzzer-no-link >/dev/null
 cmake --build build/fuzz -j "$jobs" --target pelm_fuzzers
 for fuzzer in build/fuzz/tests/*_fuzz; do
   echo "-- $fuzzer"
