@@ -50,13 +50,9 @@ int main(int argc, char** argv) {
     return 2;
   }
   const int seconds = argc > 2 ? std::atoi(argv[2]) : 10;
-  auto session = pelm::bench::startInPty(pelm);
+  pelm::bench::PtySession session;
+  if (!pelm::bench::startAtBanner(pelm, session)) return 1;
   const pid_t pid = session.pid;
-  const int master = session.master;
-  if (pid < 0 || !pelm::bench::readUntil(master, "perm cond", 10000)) {
-    std::fprintf(stderr, "pelm did not show its banner\n");
-    return 1;
-  }
   std::this_thread::sleep_for(std::chrono::milliseconds(500));
   const double before = cpuSeconds(pid);
   const auto start = std::chrono::steady_clock::now();

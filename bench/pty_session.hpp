@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <string>
 
 namespace pelm::bench {
@@ -64,6 +65,17 @@ inline bool readUntil(int fd, const std::string& text, int ms) {
     seen.append(buffer, static_cast<std::size_t>(n));
   }
   return seen.find(text) != std::string::npos;
+}
+
+// Starts pelm and waits until its banner is complete; false (with a message)
+// when it does not show within ten seconds.
+inline bool startAtBanner(const char* pelm, PtySession& session) {
+  session = startInPty(pelm);
+  if (session.pid < 0 || !readUntil(session.master, "perm cond", 10000)) {
+    std::fprintf(stderr, "pelm did not show its banner\n");
+    return false;
+  }
+  return true;
 }
 
 }  // namespace pelm::bench

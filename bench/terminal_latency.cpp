@@ -46,13 +46,9 @@ int main(int argc, char** argv) {
     return 2;
   }
   const int keys = argc > 2 ? std::atoi(argv[2]) : 2000;
-  auto session = pelm::bench::startInPty(pelm);
-  const pid_t pid = session.pid;
+  pelm::bench::PtySession session;
+  if (!pelm::bench::startAtBanner(pelm, session)) return 1;
   const int master = session.master;
-  if (pid < 0 || !pelm::bench::readUntil(master, "perm cond", 10000)) {
-    std::fprintf(stderr, "pelm did not show its banner\n");
-    return 1;
-  }
   drain(master, 100);
 
   std::vector<double> micros;

@@ -37,9 +37,6 @@ constexpr KeyCode kDelete = 0x53FF;
 
 struct LineEditorState {
   bool readerFilledIn = false;
-  // The console slot's operations with our reader filled in; the slot points
-  // here from the first line input on.
-  files::FileOps consoleOps;
 };
 
 LineEditorState& editorState() {
@@ -55,11 +52,8 @@ ErrorCode unusedConsoleRead(files::FileSlot*, std::uint8_t*, std::int64_t* count
 }
 
 void fillInConsoleReader(bool redirected) {
-  LineEditorState& state = editorState();
-  files::FileSlot& slot = ensureConsoleSlot();
-  if (slot.ops != nullptr) state.consoleOps = *slot.ops;
-  state.consoleOps.readBytes = redirected ? &files::readStandardInput : &unusedConsoleRead;
-  slot.ops = &state.consoleOps;
+  ensureConsoleSlot();
+  consoleFileOps().readBytes = redirected ? &files::readStandardInput : &unusedConsoleRead;
 }
 
 std::int64_t floorDiv(std::int64_t a, std::int64_t b) {
