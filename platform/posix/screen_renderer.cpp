@@ -1,6 +1,6 @@
 // Escape sequences emitted:
 //   ESC [ 0 m             colours back to the terminal's own
-//   ESC [ fg ; bg m       fg 30-37 / 90-97, bg 40-47 / 100-107
+//   ESC [ fg ; bg m       fg 30-37 / 90-97 / 39, bg 40-47 / 100-107 / 49
 //   ESC [ H, ESC [ 2 J    home and clear (first render, after invalidate)
 //   ESC [ r ; c H         cursor to row r, column c (ESC [ r H for column 1)
 //   ESC [ K               erase to the end of the line (blank tails)
@@ -36,15 +36,31 @@ int height(const SmallRect& r) { return r.bottom - r.top + 1; }
 
 }  // namespace
 
-std::string ScreenRenderer::colourSequence(std::uint16_t attributes) {
-  const int fg = attributes & 0x0F;
-  const int bg = (attributes >> 4) & 0x0F;
+std::uint16_t ScreenRenderer::penFor(std::uint16_t attributes) const {
+  if (!colours_.enabled) return kTerminalDefault;
+  auto pen = static_cast<std::uint16_t>(attributes & 0xFF);
+  if ((attributes & 0x0F) == (colours_.startAttributes & 0x0F))
+    pen = static_cast<std::uint16_t>(pen | kOwnForeground);
+  if ((attributes & 0xF0) == (colours_.startAttributes & 0xF0))
+    pen = static_cast<std::uint16_t>(pen | kOwnBackground);
+  return pen;
+}
+
+std::string ScreenRenderer::penSequence(std::uint16_t pen) {
+  if (pen == kTerminalDefault) return "\x1b[0m";
+  const int fg = pen & 0x0F;
+  const int bg = (pen >> 4) & 0x0F;
   std::string out = "\x1b[";
-  appendNumber(out, ((fg & 8) ? 90 : 30) + ansiColour(fg));
+  appendNumber(out, (pen & kOwnForeground) ? 39 : ((fg & 8) ? 90 : 30) + ansiColour(fg));
   out.push_back(';');
-  appendNumber(out, ((bg & 8) ? 100 : 40) + ansiColour(bg));
+  appendNumber(out, (pen & kOwnBackground) ? 49 : ((bg & 8) ? 100 : 40) + ansiColour(bg));
   out.push_back('m');
   return out;
+}
+
+std::string ScreenRenderer::colourSequence(std::uint16_t attributes) const {
+  const std::uint16_t pen = penFor(attributes);
+  return pen == kTerminalDefault ? std::string() : penSequence(pen);
 }
 
 std::size_t ScreenRenderer::formatRestoreSequence(char* buffer, std::size_t capacity,
@@ -84,7 +100,7 @@ void ScreenRenderer::reset(int columns, int rows, std::string& out) {
   shown_.assign(static_cast<std::size_t>(columns) * static_cast<std::size_t>(rows), Cell{});
   penRow_ = 0;
   penColumn_ = 0;
-  penAttributes_ = kTerminalDefault;
+  pen_ = kTerminalDefault;
   cursorShown_ = -1;
 }
 
@@ -110,7 +126,7 @@ std::string ScreenRenderer::render(const ModelConsole::Snapshot& frame, int term
           frame.cells[static_cast<std::size_t>(r) * static_cast<std::size_t>(frameWidth) +
                       static_cast<std::size_t>(c)];
       want[static_cast<std::size_t>(c)] =
-          Cell{cell.ch, static_cast<std::uint16_t>(cell.attributes & 0xFF)};
+          Cell{cell.ch, penFor(static_cast<std::uint16_t>(cell.attributes & 0xFF))};
     }
     drawRow(r, want.data(), out);
   }
@@ -167,7 +183,7 @@ void ScreenRenderer::moveTo(int row, int column, std::string& out) {
 
 void ScreenRenderer::put(int row, int column, const Cell& cell, std::string& out) {
   moveTo(row, column, out);
-  setPen(cell.attributes, out);
+  setPen(cell.pen, out);
   appendCp437AsUtf8(out, cell.ch);
   shown_[static_cast<std::size_t>(row) * static_cast<std::size_t>(columns_) +
          static_cast<std::size_t>(column)] = cell;
@@ -176,10 +192,10 @@ void ScreenRenderer::put(int row, int column, const Cell& cell, std::string& out
   if (++penColumn_ >= columns_) penRow_ = penColumn_ = -1;
 }
 
-void ScreenRenderer::setPen(std::uint16_t attributes, std::string& out) {
-  if (penAttributes_ == attributes) return;
-  out += attributes == kTerminalDefault ? std::string("\x1b[0m") : colourSequence(attributes);
-  penAttributes_ = attributes;
+void ScreenRenderer::setPen(std::uint16_t pen, std::string& out) {
+  if (pen_ == pen) return;
+  out += penSequence(pen);
+  pen_ = pen;
 }
 
 void ScreenRenderer::placeCursor(const ModelConsole::Snapshot& frame, std::string& out) {

@@ -2,8 +2,8 @@
 // write (the screen, one per update; BEL for a beep), pipe2 (the wake-up
 // pipe), clock_gettime (CLOCK_MONOTONIC, for the Esc wait), nanosleep,
 // kill (SIGSTOP to suspend), signal + pthread_sigmask + raise (a signal's
-// default action at the end), _exit, close. Escape sequences: the
-// renderer's (screen_renderer.cpp) and BEL (0x07).
+// default action at the end), _exit, close; getenv (NO_COLOR). Escape
+// sequences: the renderer's (screen_renderer.cpp) and BEL (0x07).
 #include "platform/posix/terminal_platform.hpp"
 
 #include <fcntl.h>
@@ -48,6 +48,15 @@ std::int16_t clampToCoord(int value) {
 // The crash handlers' way to give the terminal back.
 void restoreTerminalOnCrash() { leaveTerminalMode(); }
 
+// The console's colour at start: the terminal's own colours stand for it.
+constexpr std::uint16_t kStartAttributes = 7;
+
+// NO_COLOR set and not empty: the user wants no colours from any program.
+RendererColours rendererColours() {
+  const char* noColour = std::getenv("NO_COLOR");
+  return {kStartAttributes, noColour == nullptr || *noColour == '\0'};
+}
+
 }  // namespace
 
 ModelConfig TerminalPlatform::modelConfig(const TerminalOptions& options) {
@@ -63,13 +72,16 @@ ModelConfig TerminalPlatform::modelConfig(const TerminalOptions& options) {
                    static_cast<std::int16_t>(cells.y - 1)};
   config.largestWindow = cells;
   config.cursor = {0, 0};
-  config.attributes = 7;
+  config.attributes = kStartAttributes;
   config.hasWindow = true;
   return config;
 }
 
 TerminalPlatform::TerminalPlatform(const TerminalOptions& options)
-    : options_(options), model_(modelConfig(options)), streams_(options.inputFd, options.outputFd) {
+    : options_(options),
+      model_(modelConfig(options)),
+      streams_(options.inputFd, options.outputFd),
+      renderer_(rendererColours()) {
   inputHandle_ = model_.GetStdHandle(StdHandle::Input);
   outputHandle_ = model_.GetStdHandle(StdHandle::Output);
   model_.resetCallCounts();

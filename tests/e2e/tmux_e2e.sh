@@ -88,6 +88,12 @@ t resize-window -t entries -x 80 -y 24
 t send-keys -t entries "4 1 1" Enter
 expect entries entries
 
+# ---- NO_COLOR: the same screen without a single colour ----------------------
+start nocolour 80 24 "exec env NO_COLOR=1 '$PELM'"
+t send-keys -t nocolour "15 5 10" Enter
+expect nocolour no_colour
+if screen nocolour | grep -q $'\e'; then fail "NO_COLOR: a colour was drawn"; fi
+
 # ---- A typed text of 20 characters: the results go to the next row ----------
 start long 80 24 "exec '$PELM'"
 expect long banner

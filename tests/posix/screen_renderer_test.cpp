@@ -118,9 +118,10 @@ class MiniTerminal {
   bool cursorVisible_ = true;
 };
 
-MiniTerminal::Cell expectedCell(const CharInfo& cell) {
-  const std::string sgr = ScreenRenderer::colourSequence(cell.attributes);
-  return {cell.ch == 0 ? U' ' : cp437ToUnicode(cell.ch), sgr.substr(2, sgr.size() - 3)};
+MiniTerminal::Cell expectedCell(const ScreenRenderer& renderer, const CharInfo& cell) {
+  const std::string sgr = renderer.colourSequence(cell.attributes);
+  return {cell.ch == 0 ? U' ' : cp437ToUnicode(cell.ch),
+          sgr.empty() ? "0" : sgr.substr(2, sgr.size() - 3)};
 }
 
 TEST(ScreenRenderer, FirstRenderClearsAndDrawsEveryCell) {
@@ -129,7 +130,7 @@ TEST(ScreenRenderer, FirstRenderClearsAndDrawsEveryCell) {
   s.cursor = {1, 0};
   s.cursorInfo.visible = kTrue;
   EXPECT_EQ(renderer.render(s, 5, 3),
-            "\x1b[0m\x1b[H\x1b[2J\x1b[37;40mab \x1b[2Hcd \x1b[1;2H\x1b[?25h");
+            "\x1b[0m\x1b[H\x1b[2J\x1b[39;49mab \x1b[2Hcd \x1b[1;2H\x1b[?25h");
   EXPECT_EQ(renderer.render(s, 5, 3), "") << "nothing changed, nothing sent";
 }
 
@@ -140,7 +141,7 @@ TEST(ScreenRenderer, ChangedCellIsTheOnlyOneSent) {
   s.cursorInfo.visible = kTrue;
   renderer.render(s, 5, 3);
   setCell(s, 2, 1, 'x', 10);
-  EXPECT_EQ(renderer.render(s, 5, 3), "\x1b[2;3H\x1b[92;40mx\x1b[1;2H");
+  EXPECT_EQ(renderer.render(s, 5, 3), "\x1b[2;3H\x1b[92;49mx\x1b[1;2H");
   s.cursor = {0, 1};
   EXPECT_EQ(renderer.render(s, 5, 3), "\x1b[2H");
   s.cursorInfo.visible = kFalse;
@@ -162,17 +163,50 @@ TEST(ScreenRenderer, ShortGapsAreRewrittenLongGapsJumped) {
 TEST(ScreenRenderer, NoGuessAfterTheLastColumn) {
   ScreenRenderer renderer;
   const Snapshot s = frame({"abc", "def"});
-  EXPECT_EQ(renderer.render(s, 3, 2), "\x1b[0m\x1b[H\x1b[2J\x1b[37;40mabc\x1b[2Hdef\x1b[?25l");
+  EXPECT_EQ(renderer.render(s, 3, 2), "\x1b[0m\x1b[H\x1b[2J\x1b[39;49mabc\x1b[2Hdef\x1b[?25l");
 }
 
+// The start-up colour's parts are the terminal's own colours; every other
+// colour is the console's.
 TEST(ScreenRenderer, ConsoleColoursBecomeSgr) {
-  const std::vector<std::pair<std::uint16_t, std::string>> table = {
-      {0x07, "\x1b[37;40m"},  {0x0A, "\x1b[92;40m"}, {0x1F, "\x1b[97;44m"}, {0x4E, "\x1b[93;41m"},
-      {0x80, "\x1b[30;100m"}, {0x0C, "\x1b[91;40m"}, {0x09, "\x1b[94;40m"}, {0x0B, "\x1b[96;40m"},
-      {0x05, "\x1b[35;40m"},  {0x2D, "\x1b[95;42m"}, {0x60, "\x1b[30;43m"}, {0xF0, "\x1b[30;107m"}};
-  for (const auto& [attributes, sgr] : table) {
-    EXPECT_EQ(ScreenRenderer::colourSequence(attributes), sgr) << attributes;
+  struct Case {
+    std::uint16_t start;
+    std::uint16_t attributes;
+    const char* sgr;
+  };
+  const Case table[] = {
+      {0x07, 0x07, "\x1b[39;49m"}, {0x07, 0x0A, "\x1b[92;49m"},  {0x07, 0x1F, "\x1b[97;44m"},
+      {0x07, 0x4E, "\x1b[93;41m"}, {0x07, 0x80, "\x1b[30;100m"}, {0x07, 0x0C, "\x1b[91;49m"},
+      {0x07, 0x09, "\x1b[94;49m"}, {0x07, 0x0B, "\x1b[96;49m"},  {0x07, 0x05, "\x1b[35;49m"},
+      {0x07, 0x2D, "\x1b[95;42m"}, {0x07, 0x60, "\x1b[30;43m"},  {0x07, 0xF0, "\x1b[30;107m"},
+      {0x07, 0x17, "\x1b[39;44m"}, {0x07, 0x70, "\x1b[30;47m"},  {0x07, 0x00, "\x1b[30;49m"},
+      {0x1F, 0x1F, "\x1b[39;49m"}, {0x1F, 0x07, "\x1b[37;40m"},  {0x1F, 0x0A, "\x1b[92;40m"},
+      {0x1F, 0x1A, "\x1b[92;49m"}, {0x1F, 0x4F, "\x1b[39;41m"},
+  };
+  for (const Case& c : table) {
+    const ScreenRenderer renderer({c.start, true});
+    EXPECT_EQ(renderer.colourSequence(c.attributes), c.sgr) << c.start << " " << c.attributes;
   }
+  const ScreenRenderer plain({7, false});
+  for (const int attributes : {0x07, 0x0A, 0x1F, 0x70}) {
+    EXPECT_EQ(plain.colourSequence(static_cast<std::uint16_t>(attributes)), "") << attributes;
+  }
+}
+
+// The bright green results in a grey screen: with colours the greens and
+// the terminal's own; without, no colour at all, only the reset that
+// begins a full redraw.
+TEST(ScreenRenderer, NoColourSendsNoColour) {
+  Snapshot s = frame({"15 5 10  11 3.7", "               "});
+  for (int c = 9; c < 15; ++c) setCell(s, c, 0, s.cells[static_cast<std::size_t>(c)].ch, 10);
+  ScreenRenderer coloured;
+  EXPECT_EQ(coloured.render(s, 20, 3),
+            "\x1b[0m\x1b[H\x1b[2J\x1b[39;49m15 5 10  \x1b[92;49m11 3.7\x1b[2H\x1b[39;49m"
+            "               \x1b[?25l");
+  ScreenRenderer plain({7, false});
+  EXPECT_EQ(plain.render(s, 20, 3), "\x1b[0m\x1b[H\x1b[2J15 5 10  11 3.7\x1b[?25l");
+  setCell(s, 0, 1, 'x', 10);
+  EXPECT_EQ(plain.render(s, 20, 3), "\x1b[2Hx");
 }
 
 TEST(ScreenRenderer, CellBytesShowAsCodePage437) {
@@ -188,7 +222,7 @@ TEST(ScreenRenderer, ShrunkWindowLeavesBlankTerminal) {
   ScreenRenderer renderer;
   renderer.render(frame({"xxxxx", "xxxxx", "xxxxx"}), 5, 3);
   EXPECT_EQ(renderer.render(frame({"yy", "yy"}), 5, 3),
-            "\x1b[Hyy\x1b[0m\x1b[K\x1b[2H\x1b[37;40myy\x1b[0m\x1b[K\x1b[3H\x1b[K");
+            "\x1b[Hyy\x1b[0m\x1b[K\x1b[2H\x1b[39;49myy\x1b[0m\x1b[K\x1b[3H\x1b[K");
 }
 
 TEST(ScreenRenderer, WindowIsClippedToTheTerminal) {
@@ -210,7 +244,7 @@ TEST(ScreenRenderer, ResizeOrInvalidateRedrawsEverything) {
   EXPECT_TRUE(renderer.render(s, 6, 3).starts_with("\x1b[0m\x1b[H\x1b[2J"));
   EXPECT_EQ(renderer.render(s, 6, 3), "");
   renderer.invalidate();
-  EXPECT_EQ(renderer.render(s, 6, 3), "\x1b[0m\x1b[H\x1b[2J\x1b[37;40mab\x1b[?25l");
+  EXPECT_EQ(renderer.render(s, 6, 3), "\x1b[0m\x1b[H\x1b[2J\x1b[39;49mab\x1b[?25l");
 }
 
 TEST(ScreenRenderer, RestoreLeavesTheCursorBelowTheWindow) {
@@ -224,9 +258,8 @@ TEST(ScreenRenderer, RestoreLeavesTheCursorBelowTheWindow) {
 
 // Random frames played back through a terminal: after every render the
 // terminal shows exactly the frame, wherever the changes fell.
-TEST(ScreenRenderer, PlaysBackToTheFrameAfterRandomChanges) {
+void playBackRandomChanges(ScreenRenderer renderer) {
   std::mt19937 random(1234);
-  ScreenRenderer renderer;
   MiniTerminal terminal(12, 6);
   Snapshot s = frame(std::vector<std::string>(5, std::string(10, ' ')));
   s.cursorInfo.visible = kTrue;
@@ -242,7 +275,7 @@ TEST(ScreenRenderer, PlaysBackToTheFrameAfterRandomChanges) {
     for (int r = 0; r < 6; ++r) {
       for (int c = 0; c < 12; ++c) {
         const MiniTerminal::Cell want =
-            r < 5 && c < 10 ? expectedCell(s.cells[static_cast<std::size_t>(r * 10 + c)])
+            r < 5 && c < 10 ? expectedCell(renderer, s.cells[static_cast<std::size_t>(r * 10 + c)])
                             : MiniTerminal::Cell{};
         ASSERT_EQ(terminal.at(c, r), want) << "round " << round << " cell " << c << "," << r;
       }
@@ -256,5 +289,11 @@ TEST(ScreenRenderer, PlaysBackToTheFrameAfterRandomChanges) {
   }
 }
 
+TEST(ScreenRenderer, PlaysBackToTheFrameAfterRandomChanges) {
+  for (const bool colours : {true, false}) {
+    SCOPED_TRACE(colours ? "colours" : "no colours");
+    playBackRandomChanges(ScreenRenderer({7, colours}));
+  }
+}
 }  // namespace
 }  // namespace pelm::platform

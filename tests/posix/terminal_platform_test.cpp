@@ -140,7 +140,7 @@ TEST_F(TerminalPlatformTest, DrawsBeforeWaitingAndOnlyWhatChanged) {
   platform.WaitForSingleObject(input, 0);
   const std::string first = pty.output();
   EXPECT_NE(first.find("\x1b[2J"), std::string::npos);
-  EXPECT_NE(first.find("   \x1b[92;40mhi\x1b[37;40m "), std::string::npos);
+  EXPECT_NE(first.find("   \x1b[92;49mhi\x1b[39;49m "), std::string::npos);
 
   const CharInfo one{'!', 12};
   SmallRect cell{0, 0, 0, 0};
@@ -148,7 +148,41 @@ TEST_F(TerminalPlatformTest, DrawsBeforeWaitingAndOnlyWhatChanged) {
   InputRecord record;
   std::uint32_t read = 0;
   platform.PeekConsoleInputA(input, &record, 1, &read);  // an empty look draws too
-  EXPECT_EQ(pty.output(), "\x1b[91;40m!\x1b[H");
+  EXPECT_EQ(pty.output(), "\x1b[91;49m!\x1b[H");
+}
+
+// NO_COLOR set and not empty: the same screen without a colour; set but
+// empty, it asks for nothing.
+TEST_F(TerminalPlatformTest, NoColorDrawsWithoutColours) {
+  for (const char* value : {"1", ""}) {
+    SCOPED_TRACE(std::string("NO_COLOR=") + value);
+    setenv("NO_COLOR", value, 1);
+    std::string drawn;
+    {
+      Pty pty;
+      TerminalPlatform platform(onTerminal(pty));
+      const Handle output = platform.GetStdHandle(StdHandle::Output);
+      const CharInfo cells[2] = {{'h', 10}, {'i', 7}};
+      SmallRect region{3, 2, 4, 2};
+      platform.WriteConsoleOutputA(output, cells, {2, 1}, {0, 0}, &region);
+      platform.render();
+      drawn = pty.output();
+    }
+    unsetenv("NO_COLOR");
+    const bool noColour = *value != '\0';
+    EXPECT_NE(drawn.find(noColour ? "hi" : "   \x1b[92;49mh\x1b[39;49mi"), std::string::npos);
+    if (noColour) {
+      // Every SGR sent is the reset to the terminal's own colours.
+      for (std::size_t at = drawn.find("\x1b["); at != std::string::npos;
+           at = drawn.find("\x1b[", at + 1)) {
+        std::size_t end = at + 2;
+        while (end < drawn.size() && !(drawn[end] >= 0x40 && drawn[end] <= 0x7E)) ++end;
+        if (end < drawn.size() && drawn[end] == 'm') {
+          EXPECT_EQ(drawn.substr(at, end + 1 - at), "\x1b[0m");
+        }
+      }
+    }
+  }
 }
 
 TEST_F(TerminalPlatformTest, EndLeavesTheCursorBelowTheWindow) {
