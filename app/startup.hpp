@@ -1,6 +1,7 @@
 // Process start: the x87 control word (64-bit significand, round to nearest),
 // the character-type locale set to the user's default, the exit-time
-// clean-up, then the entry loop. The command line is not used.
+// clean-up, then the entry loop. The command line is read before, by
+// main (app/command_line.hpp).
 #pragma once
 
 namespace pelm::app {

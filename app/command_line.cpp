@@ -1,0 +1,126 @@
+#include "app/command_line.hpp"
+
+#include <getopt.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#ifndef PELM_VERSION
+#error "PELM_VERSION comes from the CMake project's version"
+#endif
+
+namespace pelm::app {
+namespace {
+
+constexpr char kShortOptions[] = "hV";
+const option kLongOptions[] = {
+    {"help", no_argument, nullptr, 'h'},
+    {"version", no_argument, nullptr, 'V'},
+    {nullptr, 0, nullptr, 0},
+};
+
+// getopt_long reports a refused option as '?'. An unknown long option
+// leaves optopt 0, a long option given a value ("--help=1") leaves its
+// letter there; both name the argument just passed. An unknown letter
+// may sit inside a cluster ("-hx"), so it is named on its own.
+std::string refusedOption(char** argv) {
+  if (optopt == 0 || std::strchr(kShortOptions, optopt) != nullptr) {
+    return optind > 0 ? argv[optind - 1] : "";
+  }
+  return std::string("-") + static_cast<char>(optopt);
+}
+
+bool writeAll(std::FILE* stream, const char* text) {
+  return std::fputs(text, stream) >= 0 && std::fflush(stream) == 0 && !std::ferror(stream);
+}
+
+}  // namespace
+
+CommandLine parseCommandLine(int argc, char** argv) {
+  CommandLine command;
+  // Messages are ours; 0 also restarts the scan (glibc and mingw-w64 alike),
+  // so the parser can run more than once in a process.
+  opterr = 0;
+  optind = 0;
+  bool help = false;
+  bool version = false;
+  for (;;) {
+    const int c = getopt_long(argc, argv, kShortOptions, kLongOptions, nullptr);
+    if (c == -1) break;
+    if (c == 'h') {
+      help = true;
+    } else if (c == 'V') {
+      version = true;
+    } else {
+      command.action = CommandAction::Invalid;
+      command.invalidOption = refusedOption(argv);
+      return command;
+    }
+  }
+  if (help) {
+    command.action = CommandAction::Help;
+  } else if (version) {
+    command.action = CommandAction::Version;
+  } else {
+    for (int i = optind; i < argc; ++i) command.files.emplace_back(argv[i]);
+  }
+  return command;
+}
+
+const char* usageText() {
+  return "Usage: pelm [FILE]...\n"
+         "       pelm --help | --version\n"
+         "\n"
+         "Corrects published ground parameters: a relative permittivity (perm) and\n"
+         "a conductivity (cond, mS/m) reported for a frequency (freq, MHz) are each\n"
+         "divided by 1 + x*x, where x = cond * 0.001 / (perm * freq * 5.56325e-5)\n"
+         "is the ground's loss ratio (5.56325e-5 = 2 pi 1e6 e0, with e0 in F/m).\n"
+         "\n"
+         "In a terminal: type the three numbers, perm cond freq, on a line and\n"
+         "press Enter; the corrected perm and cond appear on the same line from\n"
+         "column 16. Separate the numbers with blanks or commas. An entry with a\n"
+         "zero, negative or missing number shows nothing.\n"
+         "Editing keys: Left, Right, Home, End, Up, Down, Backspace, Delete,\n"
+         "Esc (erase the line), Tab.\n"
+         "Ctrl+C quits. The window position is kept in pelm.ini in the working\n"
+         "directory.\n"
+         "\n"
+         "Batch use: pelm < entries.txt > results.txt, or pelm FILE... > results.txt.\n"
+         "The numbers are read as one stream, three to an entry whatever the line\n"
+         "breaks; pelm writes the banner, then one line per entry: the two\n"
+         "corrected values, or an empty line for an entry with a zero, negative\n"
+         "or missing number. It ends at the end of its input. FILEs are read in\n"
+         "turn, as one stream, as 'cat FILE... | pelm' would; - is standard input.\n"
+         "A FILE that cannot be opened is reported, the others are read, and the\n"
+         "exit status is 1.\n"
+         "\n"
+         "Options:\n"
+         "  -h, --help     show this text and exit\n"
+         "  -V, --version  show the version and exit\n";
+}
+
+std::string versionLine() { return "pelm " PELM_VERSION "\n"; }
+
+int reportCommandLine(const CommandLine& command) {
+  switch (command.action) {
+    case CommandAction::Help:
+    case CommandAction::Version: {
+      const std::string text = command.action == CommandAction::Help ? usageText() : versionLine();
+      errno = 0;
+      if (writeAll(stdout, text.c_str())) return 0;
+      std::fprintf(stderr, "pelm: cannot write to standard output: %s\n",
+                   errno != 0 ? std::strerror(errno) : "write error");
+      return 1;
+    }
+    case CommandAction::Invalid:
+      std::fprintf(stderr, "pelm: invalid option '%s'; try 'pelm --help'\n",
+                   command.invalidOption.c_str());
+      return 2;
+    case CommandAction::Run:
+      break;
+  }
+  return 0;
+}
+
+}  // namespace pelm::app
