@@ -2,9 +2,13 @@
 # Installs, from Debian's packages, whatever the build and the tests need and
 # this machine lacks. Usage: scripts/deps.sh [build|test]
 set -euo pipefail
-need=(cmake ninja-build g++ googletest)
+# build: what building pelm needs (scripts/run.sh); test: the test
+# framework and the tools of every test stage (scripts/test.sh), the
+# packages and their checks included.
+need=(cmake ninja-build g++)
 if [[ "${1:-build}" == test ]]; then
-  need+=(clang libclang-rt-14-dev tmux g++-mingw-w64-x86-64 wine64 mawk)
+  need+=(googletest clang libclang-rt-14-dev tmux g++-mingw-w64-x86-64 wine64 mawk python3
+    dpkg-dev groff-base zip unzip file)
 fi
 missing=()
 for p in "${need[@]}"; do

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds and runs every test: unit and scenario tests (plain, ASan+UBSan and,
 # for the threaded key ring, ThreadSanitizer), the fuzzers for a bounded
-# time, the batch, terminal (tmux) and Windows (wine) end-to-end tests, and
-# the cross-built tests under wine. Installs what is missing first.
+# time, the batch, terminal (tmux) and Windows (wine) end-to-end tests, the
+# cross-built tests under wine, and the packages (built into dist/, then
+# unpacked and run). Installs what is missing first.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$root"
@@ -51,5 +52,9 @@ tests/e2e/tmux_e2e.sh build/release/app/pelm
 
 stage "Windows: cross-built tests and end-to-end under wine"
 scripts/windows_tests.sh --e2e build/release/app/pelm build/windows
+
+stage "packages: .deb, .tar.gz and the Windows .zip, installed and run"
+JOBS="$jobs" scripts/package.sh
+tests/e2e/packages_e2e.sh dist build/package-linux
 
 stage "all tests passed"

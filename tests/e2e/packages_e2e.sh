@@ -1,0 +1,131 @@
+#!/usr/bin/env bash
+# The packages that scripts/package.sh left in DIST, checked as a user
+# would meet them, and the install of a Linux build directory:
+#   - cmake --install BUILD --prefix P gives P/bin/pelm and the man page;
+#   - the .deb unpacks (dpkg-deb -x) to usr/bin/pelm, the man page, README
+#     and licence under usr/share/doc/pelm, and depends on libc6;
+#   - the .tar.gz holds bin/pelm and the man page;
+#   - the .zip holds pelm.exe, README.txt and LICENSE.txt with CRLF line
+#     ends, and pelm.exe imports system DLLs only;
+#   - each pelm computes "15 5 10" -> "11 3.7" and names the project's
+#     version; the man page passes groff -man -ww without a word.
+#
+# Usage: tests/e2e/packages_e2e.sh DIST LINUX_BUILD_DIR
+# Needs dpkg-deb, tar, unzip, groff, wine (for the .zip). Exits non-zero
+# on a failure.
+set -uo pipefail
+
+if [[ $# -ne 2 || ! -d $1 || ! -d $2 ]]; then
+  echo "usage: $0 DIST LINUX_BUILD_DIR" >&2
+  exit 2
+fi
+dist=$(cd "$1" && pwd)
+build=$(cd "$2" && pwd)
+root=$(cd "$(dirname "$0")/../.." && pwd)
+version=$(sed -n 's/^project(pelm VERSION \([0-9.]*\).*/\1/p' "$root/CMakeLists.txt")
+work=$(mktemp -d "${TMPDIR:-/tmp}/pelm-packages.XXXXXX")
+failures=0
+wineserver=
+cleanup() {
+  if [[ -n $wineserver ]]; then WINEPREFIX="$work/prefix" "$wineserver" -k 2>/dev/null; fi
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() { echo "FAIL $*"; failures=$((failures + 1)); }
+ok() { echo "ok   $*"; }
+
+# computes NAME COMMAND...: the command, fed "15 5 10", ends its output
+# with the line "11 3.7 " (CR LF), and says "pelm VERSION" to --version.
+computes() {
+  local name=$1
+  shift
+  local last said
+  last=$(printf '15 5 10\n' | (cd "$work" && timeout 120 "$@") | tail -n 1 | tr -d '\r')
+  said=$(cd "$work" && timeout 120 "$@" --version | tr -d '\r')
+  if [[ $last == "11 3.7 " && $said == "pelm $version" ]]; then
+    ok "$name computes 15 5 10 -> 11 3.7 and is pelm $version"
+  else
+    fail "$name: '15 5 10' gave '$last', --version gave '$said'"
+  fi
+}
+
+# has NAME FILE...: each file exists.
+has() {
+  local name=$1 f missing=()
+  shift
+  for f in "$@"; do [[ -f $f ]] || missing+=("${f#"$work"/}"); done
+  if ((${#missing[@]})); then fail "$name lacks ${missing[*]}"; else ok "$name holds $# files"; fi
+}
+
+man_page_is_clean() {
+  local warnings
+  warnings=$(groff -man -ww -z "$2" 2>&1)
+  if [[ -z $warnings ]]; then ok "$1: groff -man -ww is silent"; else
+    fail "$1: groff -man -ww says: $warnings"; fi
+}
+
+# ---- cmake --install -------------------------------------------------------
+cmake --install "$build" --prefix "$work/installed" >/dev/null
+has "install" "$work/installed/bin/pelm" "$work/installed/share/man/man1/pelm.1"
+computes "installed pelm" "$work/installed/bin/pelm"
+man_page_is_clean "installed man page" "$work/installed/share/man/man1/pelm.1"
+
+# ---- .deb --------------------------------------------------------------------
+deb=$(ls "$dist"/pelm_"$version"_*.deb 2>/dev/null | head -n 1)
+if [[ -z $deb ]]; then fail "no .deb in $dist"; else
+  dpkg-deb -x "$deb" "$work/deb"
+  has ".deb" "$work/deb/usr/bin/pelm" "$work/deb/usr/share/man/man1/pelm.1" \
+    "$work/deb/usr/share/doc/pelm/README.md" "$work/deb/usr/share/doc/pelm/LICENSE"
+  computes ".deb's pelm" "$work/deb/usr/bin/pelm"
+  man_page_is_clean ".deb's man page" "$work/deb/usr/share/man/man1/pelm.1"
+  depends=$(dpkg-deb -f "$deb" Depends)
+  if [[ $depends == *libc6* ]]; then ok ".deb depends on: $depends"; else
+    fail ".deb's dependencies are '$depends'"; fi
+fi
+
+# ---- .tar.gz -------------------------------------------------------------------
+tgz=$(ls "$dist"/pelm-"$version"-Linux-*.tar.gz 2>/dev/null | head -n 1)
+if [[ -z $tgz ]]; then fail "no .tar.gz in $dist"; else
+  mkdir -p "$work/tgz" && tar -xzf "$tgz" -C "$work/tgz"
+  top=$(basename "$tgz" .tar.gz)
+  has ".tar.gz" "$work/tgz/$top/bin/pelm" "$work/tgz/$top/share/man/man1/pelm.1"
+  computes ".tar.gz's pelm" "$work/tgz/$top/bin/pelm"
+fi
+
+# ---- .zip --------------------------------------------------------------------
+zip=$(ls "$dist"/pelm-"$version"-win64.zip 2>/dev/null | head -n 1)
+if [[ -z $zip ]]; then fail "no .zip in $dist"; else
+  unzip -q "$zip" -d "$work/zip"
+  top="$work/zip/pelm-$version-win64"
+  has ".zip" "$top/pelm.exe" "$top/README.txt" "$top/LICENSE.txt"
+  for text in README.txt LICENSE.txt; do
+    # Every line ends in CR LF: no LF without its CR.
+    if [[ -s $top/$text ]] && ! tr -d '\r' <"$top/$text" | cmp -s - "$top/$text" &&
+       [[ $(grep -c $'\r$' "$top/$text") -eq $(wc -l <"$top/$text") ]]; then
+      ok ".zip's $text has CRLF line ends"
+    else
+      fail ".zip's $text does not have CRLF line ends"
+    fi
+  done
+  dlls=$(x86_64-w64-mingw32-objdump -p "$top/pelm.exe" | awk '/DLL Name:/ {print $3}')
+  if [[ -z $dlls ]] || grep -qviE '^(kernel32|user32|msvcrt|ntdll|advapi32|gdi32)\.dll$' <<<"$dlls"; then
+    fail ".zip's pelm.exe imports: $(echo $dlls)"
+  else
+    ok ".zip's pelm.exe imports system DLLs only: $(echo $dlls)"
+  fi
+  if [[ -n ${WINE:-} ]]; then wine=$WINE
+  elif command -v wine64 >/dev/null; then wine=$(command -v wine64)
+  elif [[ -x /usr/lib/wine/wine64 ]]; then wine=/usr/lib/wine/wine64
+  else wine=$(command -v wine || true); fi
+  if [[ -z $wine ]]; then fail "wine not found: the .zip's pelm.exe was not run"; else
+    wineserver="$(dirname "$wine")/wineserver"
+    [[ -x $wineserver ]] || wineserver=$(command -v wineserver || true)
+    export WINEPREFIX="$work/prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+    timeout 600 "$wine" wineboot -i >/dev/null 2>&1
+    computes ".zip's pelm.exe under wine" "$wine" "$top/pelm.exe"
+  fi
+fi
+
+((failures == 0)) || { echo "packages: $failures check(s) failed"; exit 1; }
+echo "packages: all checks passed"
