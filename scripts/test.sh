@@ -47,6 +47,9 @@ done
 stage "batch end-to-end"
 tests/e2e/batch_e2e.sh build/release/app/pelm
 
+stage "command line end-to-end"
+tests/e2e/command_line_e2e.sh build/release/app/pelm
+
 stage "terminal end-to-end (tmux)"
 tests/e2e/tmux_e2e.sh build/release/app/pelm
 

@@ -6,7 +6,8 @@
 # pelm.exe imports a non-system DLL, or any test fails.
 #
 # Usage: scripts/windows_tests.sh [--e2e LINUX_PELM] [BUILD_DIR]
-#   --e2e LINUX_PELM  also run tests/e2e/wine_e2e.sh against the Linux build
+#   --e2e LINUX_PELM  also run tests/e2e/wine_e2e.sh against the Linux build,
+#                     and tests/e2e/command_line_e2e.sh --wine
 #   BUILD_DIR         default: build-windows in the source tree
 #
 # Environment: WINE (the wine loader; default wine64 from the PATH or
@@ -93,6 +94,10 @@ done
 if [[ -n $linux_pelm ]]; then
   echo "== wine end-to-end"
   if ! "$root/tests/e2e/wine_e2e.sh" "$pelm_exe" "$linux_pelm"; then failed+=(wine_e2e); fi
+  echo "== command line under wine"
+  if ! WINE=$wine "$root/tests/e2e/command_line_e2e.sh" --wine "$pelm_exe"; then
+    failed+=(command_line_e2e)
+  fi
 fi
 
 if ((${#failed[@]} > 0)); then

@@ -79,6 +79,9 @@ wait_until() {
 
 bytes_of() { od -An -tx1 "$1" | tr -s ' \n' ' ' | sed 's/^ //; s/ $//'; }
 
+# shows SESSION PATTERN: the pane's text has a line matching PATTERN.
+shows() { t capture-pane -p -t "$1" | grep -q -- "$2"; }
+
 # ---- The banner, two entries, a resize in between ---------------------------
 start entries 80 24 "exec '$PELM'"
 expect entries banner
@@ -90,9 +93,21 @@ expect entries entries
 
 # ---- NO_COLOR: the same screen without a single colour ----------------------
 start nocolour 80 24 "exec env NO_COLOR=1 '$PELM'"
+wait_until shows nocolour '^Corrected: perm cond' || fail "NO_COLOR: no banner"
 t send-keys -t nocolour "15 5 10" Enter
 expect nocolour no_colour
 if screen nocolour | grep -q $'\e'; then fail "NO_COLOR: a colour was drawn"; fi
+
+# ---- A file argument in a terminal: read, not the keyboard ------------------
+mkdir -p "$WORK/filearg"
+printf '15 5 10\n' >"$WORK/filearg/entries.txt"
+start filearg 80 24 "'$PELM' entries.txt >results.txt; echo \"pelm ended: \$?\"; '$PELM' --help | head -n 1; exec sleep 60"
+if wait_until shows filearg '^Usage: pelm'; then
+  shows filearg '^pelm ended: 0$' || fail "pelm entries.txt did not end with status 0"
+  tail -c 9 "$WORK/filearg/results.txt" | grep -q '11 3.7' || fail "pelm entries.txt wrote no result"
+else
+  fail "pelm entries.txt >results.txt did not end by itself in a terminal"
+fi
 
 # ---- A typed text of 20 characters: the results go to the next row ----------
 start long 80 24 "exec '$PELM'"
