@@ -34,7 +34,6 @@ set(CPACK_PACKAGE_DESCRIPTION
     "pelm divides a relative permittivity and a conductivity (mS/m) reported for a frequency (MHz) each by 1 + x^2, x being the ground's loss ratio. It runs as a small console calculator in a terminal and as a batch tool on redirected streams.")
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_STRIP_FILES ON)
-set(CPACK_SOURCE_IGNORE_FILES "/build" "/dist/" "/\\\\.git/")
 if(WIN32)
   set(CPACK_GENERATOR ZIP)
   set(CPACK_PACKAGE_FILE_NAME pelm-${PROJECT_VERSION}-win64)
