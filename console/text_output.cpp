@@ -1,7 +1,8 @@
 // Platform calls used here: GetConsoleScreenBufferInfo, WriteConsoleOutputA,
 // ScrollConsoleScreenBufferA, FillConsoleOutputAttribute,
 // FillConsoleOutputCharacterA, SetConsoleCursorPosition,
-// SetConsoleWindowInfo, SetConsoleTextAttribute, WriteFile, Beep.
+// SetConsoleWindowInfo, SetConsoleTextAttribute, WriteFile, Beep. A WriteFile
+// that the output refuses ends the run (output_failure.hpp).
 //
 // One writeConsoleText call reads the console once, puts each row's piece of
 // a run on the screen with one cell-block write and places the cursor once.
@@ -10,6 +11,7 @@
 #include <algorithm>
 #include <climits>
 
+#include "console/output_failure.hpp"
 #include "console/screen_geometry.hpp"
 
 namespace pelm::console {
@@ -40,11 +42,13 @@ struct WriteContext {
 };
 
 void writeUnchanged(const std::uint8_t* bytes, int length) {
+  if (outputFailed()) return;  // the run has ended (it goes on only on the model)
   auto& p = platform::current();
   const platform::Handle handle = getConsoleHandle(false);
   while (length > 0) {
     std::uint32_t written = 0;
     if (!p.WriteFile(handle, bytes, static_cast<std::uint32_t>(length), &written) || written == 0) {
+      endOnOutputFailure();
       return;
     }
     const int done = std::min(length, static_cast<int>(std::min<std::uint32_t>(written, INT_MAX)));
@@ -257,6 +261,7 @@ void resetTextState() {
   text = TextState{};
   consoleOps = files::FileOps{};
   files::consoleSlot() = files::FileSlot{};
+  resetOutputFailure();
 }
 
 void writeConsoleText(const std::uint8_t* bytes, int length, int flags) {

@@ -69,7 +69,9 @@ ModelConfig TerminalPlatform::modelConfig(const TerminalOptions& options) {
 }
 
 TerminalPlatform::TerminalPlatform(const TerminalOptions& options)
-    : options_(options), model_(modelConfig(options)), streams_(options.inputFd, options.outputFd) {
+    : options_(options),
+      model_(modelConfig(options)),
+      streams_(options.inputFd, options.outputFd, options.outputClosed) {
   inputHandle_ = model_.GetStdHandle(StdHandle::Input);
   outputHandle_ = model_.GetStdHandle(StdHandle::Output);
   model_.resetCallCounts();
@@ -266,12 +268,21 @@ Bool TerminalPlatform::ReadFile(Handle handle, void* bytes, std::uint32_t count,
 
 Bool TerminalPlatform::WriteFile(Handle handle, const void* bytes, std::uint32_t count,
                                  std::uint32_t* written) {
+  if (handle == model_.GetStdHandle(StdHandle::Error)) {
+    // The process's own standard error, not the model's.
+    const std::size_t n = writeStandardError(bytes, count);
+    if (written) *written = static_cast<std::uint32_t>(n);
+    return n == count ? kTrue : kFalse;
+  }
   if (handle != outputHandle_ || options_.outputIsTerminal) {
     return model_.WriteFile(handle, bytes, count, written);
   }
   if (written) *written = 0;
   std::lock_guard<std::mutex> held(streamsMutex_);
-  if (!streams_.write(bytes, count)) return kFalse;
+  if (!streams_.write(bytes, count)) {
+    lastError_ = static_cast<std::uint32_t>(streams_.error());
+    return kFalse;
+  }
   if (written) *written = count;
   return kTrue;
 }
@@ -282,7 +293,16 @@ Bool TerminalPlatform::FlushFileBuffers(Handle handle) {
     render();
     return kTrue;
   }
-  return flushOutput() ? kTrue : kFalse;
+  if (flushOutput()) return kTrue;
+  lastError_ = static_cast<std::uint32_t>(streams_.error());
+  return kFalse;
+}
+
+std::uint32_t TerminalPlatform::GetLastError() { return lastError_; }
+
+std::uint32_t TerminalPlatform::FormatMessageA(std::uint32_t error, char* buffer,
+                                               std::uint32_t size) {
+  return formatErrno(error, buffer, size);
 }
 
 // The terminal's bell, at once and without the wait a tone would take: the

@@ -67,6 +67,10 @@ class Win32Platform : public Platform {
                  std::uint32_t* written) override;
   Bool ReadFile(Handle handle, void* bytes, std::uint32_t count, std::uint32_t* read) override;
   Bool FlushFileBuffers(Handle handle) override;
+  std::uint32_t GetLastError() override;
+  // The system's message text (FormatMessageA from the system's table),
+  // without its line end and final full stop.
+  std::uint32_t FormatMessageA(std::uint32_t error, char* buffer, std::uint32_t size) override;
 
   // Input events.
   Bool PeekConsoleInputA(Handle input, InputRecord* records, std::uint32_t count,
@@ -101,6 +105,7 @@ class Win32Platform : public Platform {
 
  private:
   static void flushBeforeControlHandlers(void* self);
+
   win32::StandardStreams streams_;
 };
 

@@ -39,7 +39,9 @@ class StandardStreams {
   StandardStreams& operator=(const StandardStreams&) = delete;
 
   // WriteFile's contract; buffered when `handle` is the output handle and
-  // that is not a console. A write that follows a failed flush fails.
+  // that is not a console. Once a write to the output has been refused,
+  // every later write and flush fails too, leaving the refused write's
+  // error as the last error.
   Bool write(Handle handle, const void* bytes, std::uint32_t count, std::uint32_t* written);
   // ReadFile's contract, except that the end of a pipe (its writer closed)
   // reads as success with 0 bytes, like the end of a file.
@@ -52,6 +54,7 @@ class StandardStreams {
 
  private:
   bool flushLocked();
+  Bool failedOutput() const;
   bool inputWouldWait() const;
 
   static constexpr std::size_t kBufferSize = 64 * 1024;
@@ -63,6 +66,7 @@ class StandardStreams {
   std::unique_ptr<unsigned char[]> out_;
   std::size_t outCount_ = 0;
   bool outFailed_ = false;
+  std::uint32_t outError_ = 0;  // why output failed: the refused WriteFile's error
 
   std::unique_ptr<unsigned char[]> in_;
   std::size_t inStart_ = 0;
