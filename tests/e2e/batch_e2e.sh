@@ -88,6 +88,24 @@ printf '15 5 10\n4 1 1\n' >two.in
 "$pelm" <two.in >/dev/full 2>full.err
 expect_failure full_disk "No space left on device" $? full.err
 
+# A closed standard stream never lets the settings file take its place.
+mkdir closed_out closed_in
+(cd closed_out && "$pelm" <../two.in >&- 2>../closed_out.err)
+expect_failure closed_output "Bad file descriptor" $? closed_out.err
+if [[ -s closed_out/pelm.ini ]]; then
+  echo "FAIL closed_output: the results went into pelm.ini"; failures=$((failures + 1))
+fi
+printf '15 5 10\n' >closed_in/pelm.ini
+(cd closed_in && "$pelm" <&- >../closed_in.out 2>../closed_in.err)
+status=$?
+printf "$banner" >banner.expected
+if [[ $status -ne 0 ]] || ! cmp -s closed_in.out banner.expected || [[ -s closed_in.err ]]; then
+  echo "FAIL closed_input: status $status, the settings file read as entries?"
+  failures=$((failures + 1))
+else
+  echo "ok   closed_input (the end of the input at once)"
+fi
+
 # A broken pipe with SIGPIPE ignored ends pelm promptly: its input never
 # ends here, so only the refused write can end it (timeout's 124 otherwise).
 yes '15 5 10' | (trap '' PIPE; exec timeout 60 "$pelm" 2>pipe.err) | head -1 >pipe.out
