@@ -6,6 +6,7 @@
 #include <cassert>
 #include <limits>
 
+#include "console/single_decimal.hpp"
 #include "console/text_output.hpp"
 
 // Everything here works on the single's bits with unsigned 64-bit integers,
@@ -363,7 +364,10 @@ DecimalValue decimalValueOf(float value) {
     return result;
   }
   result.kind = ValueKind::Finite;
-  toDecimal(widenedMagnitude(bits & 0x7FFFFFFFU), result.significand, result.exponent);
+  // The same digits in a few exact steps where that can tell; else every step.
+  if (!singleToDecimal(bits, result.significand, result.exponent)) {
+    toDecimal(widenedMagnitude(bits & 0x7FFFFFFFU), result.significand, result.exponent);
+  }
   result.digitCount = kSignificantDigits;
   return result;
 }
