@@ -37,17 +37,25 @@ Bool takeInput(ConsoleInputCall call, Handle input, InputRecord* records, std::u
 
 Bool Win32Platform::PeekConsoleInputA(Handle input, InputRecord* records, std::uint32_t count,
                                       std::uint32_t* read) {
+  if (knownNotConsole(input)) {
+    if (read) *read = 0;
+    return refuseNotConsole();
+  }
   return takeInput(::PeekConsoleInputA, input, records, count, read);
 }
 
 Bool Win32Platform::ReadConsoleInputA(Handle input, InputRecord* records, std::uint32_t count,
                                       std::uint32_t* read) {
+  if (knownNotConsole(input)) {
+    if (read) *read = 0;
+    return refuseNotConsole();
+  }
   return takeInput(::ReadConsoleInputA, input, records, count, read);
 }
 
 std::uint32_t Win32Platform::WaitForSingleObject(Handle handle, std::uint32_t milliseconds) {
   DWORD mode = 0;
-  if (handle != 0 && ::GetConsoleMode(win32::toHandle(handle), &mode)) {
+  if (handle != 0 && !knownNotConsole(handle) && ::GetConsoleMode(win32::toHandle(handle), &mode)) {
     const DWORD result = ::WaitForSingleObject(win32::toHandle(handle), milliseconds);
     if (result == WAIT_OBJECT_0 || result == WAIT_TIMEOUT) return result;
   }

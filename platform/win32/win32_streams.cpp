@@ -25,6 +25,8 @@ StandardStreams::StandardStreams(Handle input, Handle output)
     : input_(input),
       output_(output),
       outputBuffered_(output != 0 && !isConsole(output)),
+      // What the input is does not change: asked once, not before each read.
+      inputType_(input != 0 ? ::GetFileType(toHandle(input)) : FILE_TYPE_UNKNOWN),
       out_(new unsigned char[kBufferSize]),
       in_(new unsigned char[kBufferSize]) {}
 
@@ -95,7 +97,7 @@ void StandardStreams::flushOutput() {
 
 bool StandardStreams::inputWouldWait() const {
   HANDLE h = toHandle(input_);
-  switch (::GetFileType(h)) {
+  switch (inputType_) {
     case FILE_TYPE_DISK:
       return false;
     case FILE_TYPE_PIPE: {

@@ -61,6 +61,7 @@ class StandardStreams {
   Handle input_ = 0;
   Handle output_ = 0;
   bool outputBuffered_ = false;
+  std::uint32_t inputType_ = 0;  // GetFileType of the input handle
 
   std::mutex outputMutex_;
   std::unique_ptr<unsigned char[]> out_;
