@@ -333,7 +333,12 @@ ErrorCode formatSingle(files::FileNumber fileNumber, float value, int endAction)
 
 ErrorCode endMask(files::FileNumber fileNumber) {
   writeMaskLiterals(fileNumber);
-  maskState() = MaskState{};
+  // Back to no mask; the text's storage stays for the next beginMask.
+  MaskState& state = maskState();
+  state.hasMask = false;
+  state.mask.clear();
+  state.position = 0;
+  state.remaining = 0;
   return ErrorCode::Success;
 }
 

@@ -293,7 +293,18 @@ void writeNewline(files::FileNumber fileNumber, EndAction endAction) {
 // files never take this call in this program and are left alone.
 void moveToColumn(files::FileNumber fileNumber, int column) {
   if (fileNumber != 0) return;
-  ensureConsoleSlot();
+  files::FileSlot& slot = ensureConsoleSlot();
+  if (const ScreenState& screen = screenState(); screen.geometryLoaded && !screen.outputIsConsole) {
+    // Output that is not a console has no cursor: every console call below
+    // would be refused, and only the slot's column and the cleared pending
+    // scroll would remain. Asked once per entry in a batch run.
+    int width = 0;
+    getScreenSize(&width, nullptr);
+    if (column > width) column %= width;
+    slot.column = static_cast<std::uint32_t>((column <= 0 ? 1 : column) - 1);
+    screenState().scrollPending = false;
+    return;
+  }
   writeConsoleText(nullptr, 0, kResolvePending);
   int x = 0;
   int width = 0;
