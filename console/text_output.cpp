@@ -239,9 +239,15 @@ void writeOnScreen(const std::uint8_t* bytes, int length) {
 }
 
 ErrorCode consoleWriteBytes(files::FileSlot&, const std::uint8_t* source, std::int64_t count) {
+  const bool unchanged = !screenState().geometry.usable();
   while (count > 0) {
     const auto piece = static_cast<int>(std::min<std::int64_t>(count, INT_MAX));
-    writeConsoleText(source, piece, 0);
+    // writeConsoleText's own choice, made once for all pieces.
+    if (unchanged) {
+      writeUnchanged(source, piece);
+    } else {
+      writeConsoleText(source, piece, 0);
+    }
     source += piece;
     count -= piece;
   }
@@ -323,6 +329,11 @@ int setColour(int foreground, int background, int keep) {
   const int previous = text.foreground + 65536 * text.background;
   if ((keep & 1) == 0) text.foreground = foreground & 0x0F;
   if ((keep & 2) == 0) text.background = background & 0x0F;
+  // Output that is not a console has no attribute to set: the call would be
+  // refused, twice per entry in a batch run.
+  if (const ScreenState& screen = screenState(); screen.geometryLoaded && !screen.outputIsConsole) {
+    return previous;
+  }
   platform::current().SetConsoleTextAttribute(
       getConsoleHandle(false), static_cast<std::uint16_t>(text.background * 16 + text.foreground));
   return previous;
