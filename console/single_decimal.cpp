@@ -101,8 +101,9 @@ bool singleToDecimal(std::uint32_t bits, std::uint64_t& significand, int& expone
   const int dropped = exact.whole >= kNineteenDigits ? 4 : 3;
   const std::uint64_t power = kTenPowers[static_cast<std::size_t>(dropped)];
   const std::uint64_t half = power / 2;
-  std::uint64_t kept = exact.whole / power;
-  const std::uint64_t rest = exact.whole % power;
+  // Constant divisors: a multiplication each, not a division.
+  std::uint64_t kept = dropped == 3 ? exact.whole / 1000 : exact.whole / 10000;
+  const std::uint64_t rest = exact.whole - kept * power;
   // The exact rest is rest plus the fraction; within slack of the tie the
   // loop's own roundings decide.
   if (rounding > 0 && rest + slack >= half && rest <= half + slack) return false;

@@ -51,6 +51,9 @@ class StandardStreams {
   Bool flush(Handle handle);
   // The same for the output handle, whatever it is.
   void flushOutput();
+  // Why output failed: the system error of the refused WriteFile (the last
+  // error that every later write and flush leaves); 0 while none failed.
+  std::uint32_t error() const { return outError_; }
 
  private:
   bool flushLocked();
