@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Batch cost per entry of pelm.exe under wine, side by side with the native
-# build, in one run. The cost per entry is the time for 100,000 entries
-# minus the time for 1,000, over 99,000: wine's start-up (and pelm's) is
-# left out. Best of three runs each.
+# build, in one run. The cost per entry is the time for 1,000,000 entries
+# (or as many as given) minus the time for 1,000, over the difference:
+# wine's start-up (and pelm's) is left out. Best of five runs each, so that
+# a start-up slowed by other work on the machine does not count.
 # Usage: bench/windows_batch_bench.sh path/to/pelm.exe path/to/pelm [entries]
 # Environment: WINE (default wine64 from the PATH or /usr/lib/wine/wine64).
 # The wine prefix is a private temporary directory (its first start takes a
@@ -10,7 +11,7 @@
 set -euo pipefail
 exe="$(realpath "$1")"
 native="$(realpath "$2")"
-large="${3:-100000}"
+large="${3:-1000000}"
 small=1000
 work="$(mktemp -d)"
 if [[ -n ${WINE:-} ]]; then wine=$WINE
@@ -40,10 +41,10 @@ timeout 600 "$wine" wineboot -i >/dev/null 2>&1 || true
 # One server for all the runs, kept warm.
 [[ -x $wineserver ]] && "$wineserver" -p 2>/dev/null || true
 
-seconds() {  # input command... ; prints the best wall time of three runs
+seconds() {  # input command... ; prints the best wall time of five runs
   local input="$1" best=""
   shift
-  for _ in 1 2 3; do
+  for _ in 1 2 3 4 5; do
     local t0 t1
     t0=$(date +%s.%N); "$@" <"$input" >out.txt; t1=$(date +%s.%N)
     best=$(awk -v a="$t0" -v b="$t1" -v best="$best" 'BEGIN { t = b - a; if (best == "" || t < best) best = t; printf "%.4f", best }')
