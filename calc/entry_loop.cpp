@@ -40,7 +40,7 @@ int runEntryLoop() {
   for (;;) {
     setColour(kEntryColour, 0, kKeepBackground);
     lineInput("", false, false);
-    if (endOfRedirectedInput()) return 0;
+    if (endOfRedirectedInput()) return finishOutput();
     float perm = 0;
     float cond = 0;
     float freq = 0;

@@ -8,6 +8,7 @@
 #include "console/key_queue.hpp"
 #include "console/line_editor.hpp"
 #include "console/mask_formatter.hpp"
+#include "console/output_failure.hpp"
 #include "console/screen_geometry.hpp"
 #include "console/text_output.hpp"
 #include "files/file_table.hpp"
@@ -24,6 +25,7 @@ using EndAction = console::EndAction;
 
 // Entry input.
 using console::endOfRedirectedInput;
+using console::finishOutput;
 using console::lineInput;
 using console::readSingleField;
 

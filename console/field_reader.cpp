@@ -1,5 +1,6 @@
 #include "console/field_reader.hpp"
 
+#include <algorithm>
 #include <cassert>
 #include <cfloat>
 #include <charconv>
@@ -31,6 +32,72 @@ inline int readChar() {
   return files::readByte(source.sourceSlot);
 }
 
+// The bytes of the input that can be taken without a call, for the field
+// scan: a span of the entered text, or of what the standard input's device
+// has read ahead. A byte that the span does not have comes through
+// readChar (a push-back byte, a refill, the end); a byte given back that
+// came from the span is a step back in it. The source's position follows
+// when the cursor is done with it (release), and before any other read.
+class ByteCursor {
+ public:
+  ByteCursor() { acquire(); }
+  ~ByteCursor() { release(); }
+  ByteCursor(const ByteCursor&) = delete;
+  ByteCursor& operator=(const ByteCursor&) = delete;
+
+  int next() { return next_ != end_ ? *next_++ : nextSlowly(); }
+  // The byte next() gave last; never -1.
+  void unread(int ch) {
+    if (next_ != begin_) {
+      --next_;
+      return;
+    }
+    release();
+    unreadFieldChar(ch);
+    acquire();
+  }
+
+ private:
+  void acquire() {
+    InputSource& source = input;
+    ahead_ = nullptr;
+    if (source.sourceSlot == nullptr) {
+      const std::size_t size = source.text.size();
+      const auto limit = static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max());
+      const std::size_t at = source.position < 0 ? size : static_cast<std::size_t>(source.position);
+      const auto* data = reinterpret_cast<const std::uint8_t*>(source.text.data());
+      begin_ = next_ = data + std::min(at, size);
+      end_ = data + std::min(size, limit);
+      if (next_ > end_) end_ = next_;
+    } else if ((ahead_ = files::directReadAhead(source.sourceSlot)) != nullptr) {
+      begin_ = next_ = ahead_->next;
+      end_ = ahead_->end;
+    } else {
+      begin_ = next_ = end_ = nullptr;
+    }
+  }
+  void release() {
+    InputSource& source = input;
+    if (source.sourceSlot == nullptr) {
+      source.position += static_cast<std::int32_t>(next_ - begin_);
+    } else if (ahead_ != nullptr) {
+      ahead_->next = next_;
+    }
+    begin_ = next_;
+  }
+  int nextSlowly() {
+    release();
+    const int ch = readChar();
+    acquire();
+    return ch;
+  }
+
+  const std::uint8_t* begin_ = nullptr;
+  const std::uint8_t* next_ = nullptr;
+  const std::uint8_t* end_ = nullptr;
+  files::ReadAhead* ahead_ = nullptr;
+};
+
 bool isBlank(int ch) { return ch == ' ' || ch == '\t'; }
 
 // The white space of the C library's "C" locale, which strtod and strtoul
@@ -48,22 +115,22 @@ int digitValue(char c) {
 
 // After a carriage return a line feed belongs to the same line end; any other
 // character begins what follows.
-void finishCarriageReturn() {
-  const int next = readChar();
-  if (next >= 0 && next != '\n') unreadFieldChar(next);
+void finishCarriageReturn(ByteCursor& bytes) {
+  const int next = bytes.next();
+  if (next >= 0 && next != '\n') bytes.unread(next);
 }
 
 // The character that stopped a field at a blank, at the end of input or at the
 // length limit: blanks run on, one comma or line end goes with the field, and
 // anything else is left to begin the next field.
-void finishDelimiter(int ch) {
-  while (isBlank(ch)) ch = readChar();
+void finishDelimiter(ByteCursor& bytes, int ch) {
+  while (isBlank(ch)) ch = bytes.next();
   if (ch < 0 || ch == ',' || ch == '\n') return;
   if (ch == '\r') {
-    finishCarriageReturn();
+    finishCarriageReturn(bytes);
     return;
   }
-  unreadFieldChar(ch);
+  bytes.unread(ch);
 }
 
 // ---- Integer text -------------------------------------------------------------
@@ -306,15 +373,15 @@ void unreadFieldChar(int ch) {
     if (source.position > 0) --source.position;
     return;
   }
-  const auto byte = static_cast<std::uint8_t>(ch & 0xFF);
-  files::pushBackBytes(source.sourceSlot, &byte, 1);
+  files::unreadByte(source.sourceSlot, static_cast<std::uint8_t>(ch & 0xFF));
 }
 
 int nextField(char* buffer, int limit, bool& real) {
   assert(buffer != nullptr && limit >= 0);
   real = false;
-  int ch = readChar();
-  while (isBlank(ch)) ch = readChar();
+  ByteCursor bytes;
+  int ch = bytes.next();
+  while (isBlank(ch)) ch = bytes.next();
   int length = 0;
   bool quoted = false;
   bool radixSeen = false;
@@ -323,7 +390,7 @@ int nextField(char* buffer, int limit, bool& real) {
     // them, in quotes or out.
     if (ch >= '0' && ch <= '9') {
       buffer[length++] = static_cast<char>(ch);
-      ch = readChar();
+      ch = bytes.next();
       continue;
     }
     if (ch == '\n' || (ch == ',' && !quoted)) {
@@ -332,7 +399,7 @@ int nextField(char* buffer, int limit, bool& real) {
     }
     if (ch == '\r') {
       buffer[length] = '\0';
-      finishCarriageReturn();
+      finishCarriageReturn(bytes);
       return length;
     }
     if (isBlank(ch) && !quoted) break;
@@ -351,10 +418,10 @@ int nextField(char* buffer, int limit, bool& real) {
       }
       buffer[length++] = stored;
     }
-    ch = readChar();
+    ch = bytes.next();
   }
   buffer[length] = '\0';
-  finishDelimiter(ch);
+  finishDelimiter(bytes, ch);
   return length;
 }
 

@@ -37,6 +37,9 @@ constexpr KeyCode kDelete = 0x53FF;
 
 struct LineEditorState {
   bool readerFilledIn = false;
+  // Whether standard input is a console does not change while the program
+  // runs: asked once, with the reader's filling in, not once per entry.
+  bool redirected = false;
 };
 
 LineEditorState& editorState() {
@@ -277,11 +280,12 @@ bool isInputRedirected() {
 
 ErrorCode lineInput(std::string_view prompt, bool addQuestionMark, bool addNewline) {
   LineEditorState& state = editorState();
-  const bool redirected = isInputRedirected();
   if (!state.readerFilledIn) {
     state.readerFilledIn = true;
-    fillInConsoleReader(redirected);
+    state.redirected = isInputRedirected();
+    fillInConsoleReader(state.redirected);
   }
+  const bool redirected = state.redirected;
   // Redirected input is neither echoed nor edited, and the prompt is not
   // shown: the fields come straight from the stream through the console slot.
   if (redirected) return selectInputFile(0);

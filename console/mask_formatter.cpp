@@ -6,6 +6,7 @@
 #include <cassert>
 #include <limits>
 
+#include "console/single_decimal.hpp"
 #include "console/text_output.hpp"
 
 // Everything here works on the single's bits with unsigned 64-bit integers,
@@ -332,7 +333,12 @@ ErrorCode formatSingle(files::FileNumber fileNumber, float value, int endAction)
 
 ErrorCode endMask(files::FileNumber fileNumber) {
   writeMaskLiterals(fileNumber);
-  maskState() = MaskState{};
+  // Back to no mask; the text's storage stays for the next beginMask.
+  MaskState& state = maskState();
+  state.hasMask = false;
+  state.mask.clear();
+  state.position = 0;
+  state.remaining = 0;
   return ErrorCode::Success;
 }
 
@@ -363,7 +369,10 @@ DecimalValue decimalValueOf(float value) {
     return result;
   }
   result.kind = ValueKind::Finite;
-  toDecimal(widenedMagnitude(bits & 0x7FFFFFFFU), result.significand, result.exponent);
+  // The same digits in a few exact steps where that can tell; else every step.
+  if (!singleToDecimal(bits, result.significand, result.exponent)) {
+    toDecimal(widenedMagnitude(bits & 0x7FFFFFFFU), result.significand, result.exponent);
+  }
   result.digitCount = kSignificantDigits;
   return result;
 }

@@ -60,7 +60,9 @@ platform::Handle getConsoleHandle(bool wantInput) {
 
 void loadGeometry() {
   platform::ScreenBufferInfo info;
-  if (platform::current().GetConsoleScreenBufferInfo(getConsoleHandle(false), &info)) {
+  state.outputIsConsole =
+      platform::current().GetConsoleScreenBufferInfo(getConsoleHandle(false), &info) != 0;
+  if (state.outputIsConsole) {
     state.geometry = {0, info.window.top, to16(info.size.x - 1), info.window.bottom};
   } else {
     state.geometry = ScreenGeometry{};

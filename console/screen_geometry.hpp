@@ -29,6 +29,9 @@ struct ScreenState {
   int activePage = 0;
   ScreenGeometry geometry;
   bool geometryLoaded = false;
+  // The last load found a console screen buffer behind the output handle;
+  // false when the output is a file or a pipe, which it stays.
+  bool outputIsConsole = false;
   bool geometryFrozen = false;
   std::int32_t viewTop = -1;  // 0-based screen rows; -1 not yet set
   std::int32_t viewBottom = -1;

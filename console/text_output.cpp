@@ -1,7 +1,8 @@
 // Platform calls used here: GetConsoleScreenBufferInfo, WriteConsoleOutputA,
 // ScrollConsoleScreenBufferA, FillConsoleOutputAttribute,
 // FillConsoleOutputCharacterA, SetConsoleCursorPosition,
-// SetConsoleWindowInfo, SetConsoleTextAttribute, WriteFile, Beep.
+// SetConsoleWindowInfo, SetConsoleTextAttribute, WriteFile, Beep. A WriteFile
+// that the output refuses ends the run (output_failure.hpp).
 //
 // One writeConsoleText call reads the console once, puts each row's piece of
 // a run on the screen with one cell-block write and places the cursor once.
@@ -10,6 +11,7 @@
 #include <algorithm>
 #include <climits>
 
+#include "console/output_failure.hpp"
 #include "console/screen_geometry.hpp"
 
 namespace pelm::console {
@@ -40,11 +42,13 @@ struct WriteContext {
 };
 
 void writeUnchanged(const std::uint8_t* bytes, int length) {
+  if (outputFailed()) return;  // the run has ended (it goes on only on the model)
   auto& p = platform::current();
   const platform::Handle handle = getConsoleHandle(false);
   while (length > 0) {
     std::uint32_t written = 0;
     if (!p.WriteFile(handle, bytes, static_cast<std::uint32_t>(length), &written) || written == 0) {
+      endOnOutputFailure();
       return;
     }
     const int done = std::min(length, static_cast<int>(std::min<std::uint32_t>(written, INT_MAX)));
@@ -235,9 +239,15 @@ void writeOnScreen(const std::uint8_t* bytes, int length) {
 }
 
 ErrorCode consoleWriteBytes(files::FileSlot&, const std::uint8_t* source, std::int64_t count) {
+  const bool unchanged = !screenState().geometry.usable();
   while (count > 0) {
     const auto piece = static_cast<int>(std::min<std::int64_t>(count, INT_MAX));
-    writeConsoleText(source, piece, 0);
+    // writeConsoleText's own choice, made once for all pieces.
+    if (unchanged) {
+      writeUnchanged(source, piece);
+    } else {
+      writeConsoleText(source, piece, 0);
+    }
     source += piece;
     count -= piece;
   }
@@ -257,6 +267,7 @@ void resetTextState() {
   text = TextState{};
   consoleOps = files::FileOps{};
   files::consoleSlot() = files::FileSlot{};
+  resetOutputFailure();
 }
 
 void writeConsoleText(const std::uint8_t* bytes, int length, int flags) {
@@ -288,7 +299,18 @@ void writeNewline(files::FileNumber fileNumber, EndAction endAction) {
 // files never take this call in this program and are left alone.
 void moveToColumn(files::FileNumber fileNumber, int column) {
   if (fileNumber != 0) return;
-  ensureConsoleSlot();
+  files::FileSlot& slot = ensureConsoleSlot();
+  if (const ScreenState& screen = screenState(); screen.geometryLoaded && !screen.outputIsConsole) {
+    // Output that is not a console has no cursor: every console call below
+    // would be refused, and only the slot's column and the cleared pending
+    // scroll would remain. Asked once per entry in a batch run.
+    int width = 0;
+    getScreenSize(&width, nullptr);
+    if (column > width) column %= width;
+    slot.column = static_cast<std::uint32_t>((column <= 0 ? 1 : column) - 1);
+    screenState().scrollPending = false;
+    return;
+  }
   writeConsoleText(nullptr, 0, kResolvePending);
   int x = 0;
   int width = 0;
@@ -307,6 +329,11 @@ int setColour(int foreground, int background, int keep) {
   const int previous = text.foreground + 65536 * text.background;
   if ((keep & 1) == 0) text.foreground = foreground & 0x0F;
   if ((keep & 2) == 0) text.background = background & 0x0F;
+  // Output that is not a console has no attribute to set: the call would be
+  // refused, twice per entry in a batch run.
+  if (const ScreenState& screen = screenState(); screen.geometryLoaded && !screen.outputIsConsole) {
+    return previous;
+  }
   platform::current().SetConsoleTextAttribute(
       getConsoleHandle(false), static_cast<std::uint16_t>(text.background * 16 + text.foreground));
   return previous;

@@ -41,7 +41,7 @@ struct StandardInput {
   std::uint8_t bytes[kInputPiece];
   // The bytes not yet delivered, within `bytes`. The slot looks at it too,
   // so readByte takes bytes from it without a call.
-  ReadAhead window{nullptr, nullptr, &readStandardInput};
+  ReadAhead window{nullptr, nullptr, nullptr, &readStandardInput};
 };
 
 StandardInput standardInput;
@@ -79,6 +79,7 @@ bool refillStandardInput(StandardInput& input) {
     return false;
   }
   input.window.next = input.bytes;
+  input.window.begin = input.bytes;
   input.window.end = input.bytes + (got < kInputPiece ? got : kInputPiece);
   return true;
 }
@@ -263,6 +264,7 @@ ErrorCode readStandardInput(FileSlot* slot, std::uint8_t* destination, std::int6
   if (slot->readAhead != &standardInput.window) {
     standardInput.window.next = nullptr;
     standardInput.window.end = nullptr;
+    standardInput.window.begin = nullptr;
     slot->readAhead = &standardInput.window;
   }
   return readStandardInputAhead(destination, count);

@@ -49,7 +49,8 @@ void updateColumn(FileSlot& slot, const std::uint8_t* bytes, std::int64_t count)
   } else {
     owner.column += static_cast<std::uint32_t>(count);
   }
-  if (owner.width != 0) owner.column %= owner.width;
+  // Nearly always inside the width already: no division then.
+  if (owner.width != 0 && owner.column >= owner.width) owner.column %= owner.width;
 }
 
 }  // namespace

@@ -56,6 +56,10 @@ struct FileOps {
 struct ReadAhead {
   const std::uint8_t* next = nullptr;
   const std::uint8_t* end = nullptr;
+  // The first byte of the piece read ahead: bytes from begin up to next
+  // have been delivered and are still there, so a byte just taken can be
+  // given back by stepping next back (unreadByte), as ungetc does.
+  const std::uint8_t* begin = nullptr;
   ErrorCode (*reader)(FileSlot* slot, std::uint8_t* destination, std::int64_t* count) = nullptr;
 };
 
@@ -129,6 +133,27 @@ inline int readByte(FileSlot* slot) {
 }
 ErrorCode moveToPosition(FileSlot* slot, std::int64_t position);
 ErrorCode pushBackBytes(FileSlot* slot, const std::uint8_t* bytes, std::int32_t count);
+// The read-ahead a reader may take bytes from directly, from next to end,
+// without a call: the slot's, while it holds no pushed-back byte and still
+// reads through the device that owns it; else null. A reader that takes
+// bytes this way moves next past them itself.
+inline ReadAhead* directReadAhead(FileSlot* slot) {
+  if (slot == nullptr || slot->pushBackCount != 0 || slot->readAhead == nullptr) return nullptr;
+  ReadAhead* ahead = slot->readAhead;
+  return slot->isOpen() && slot->ops->readBytes == ahead->reader ? ahead : nullptr;
+}
+// Gives back the byte the last readByte took, so that the next read delivers
+// it again: a step back in the read-ahead when it came from there, else
+// pushBackBytes with that one byte (and its result).
+//   readByte(slot) -> '5'; unreadByte(slot, '5'); readByte(slot) -> '5'
+inline ErrorCode unreadByte(FileSlot* slot, std::uint8_t byte) {
+  if (ReadAhead* ahead = directReadAhead(slot);
+      ahead != nullptr && ahead->next != ahead->begin && ahead->next[-1] == byte) {
+    --ahead->next;
+    return ErrorCode::Success;
+  }
+  return pushBackBytes(slot, &byte, 1);
+}
 
 // Numbered forms, as the program calls them.
 ErrorCode readBytesAt(FileNumber number, std::int32_t position, void* destination,

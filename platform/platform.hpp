@@ -176,6 +176,15 @@ class Platform {
   virtual Bool ReadFile(Handle handle, void* bytes, std::uint32_t count, std::uint32_t* read) = 0;
   // Pushes buffered WriteFile output to its destination.
   virtual Bool FlushFileBuffers(Handle handle) = 0;
+  // The error of the last call that failed on this thread: an errno value on
+  // POSIX, a system error code on Windows, 0 when none is known. A write to
+  // the output that fails because an earlier buffered write failed reports
+  // that earlier error.
+  virtual std::uint32_t GetLastError() = 0;
+  // The system's text for `error`, without a line end or final full stop,
+  // in `buffer` (at most size - 1 bytes and a zero byte); returns its length.
+  //   FormatMessageA(ENOSPC, buf, 128) -> "No space left on device" (POSIX)
+  virtual std::uint32_t FormatMessageA(std::uint32_t error, char* buffer, std::uint32_t size) = 0;
 
   // Input events.
   virtual Bool PeekConsoleInputA(Handle input, InputRecord* records, std::uint32_t count,

@@ -63,6 +63,10 @@ struct ModelConfig {
   std::uint32_t inputMode = 0x01F7;  // a console's usual start mode
   // Bytes of the standard input stream when input is not a console.
   std::string standardInput;
+  // Nonzero: the standard output is not a console and refuses every byte
+  // (a full disk, a closed pipe); WriteFile and FlushFileBuffers on it fail
+  // and GetLastError then answers this code.
+  std::uint32_t outputError = 0;
   // The console window; without one GetConsoleWindow answers 0.
   bool hasWindow = true;
   Rect windowRect{100, 100, 380, 420};
@@ -105,6 +109,9 @@ class ModelConsole : public Platform {
                  std::uint32_t* written) override;
   Bool ReadFile(Handle handle, void* bytes, std::uint32_t count, std::uint32_t* read) override;
   Bool FlushFileBuffers(Handle handle) override;
+  std::uint32_t GetLastError() override;
+  // "error N": the model has no texts of its own.
+  std::uint32_t FormatMessageA(std::uint32_t error, char* buffer, std::uint32_t size) override;
   Bool PeekConsoleInputA(Handle input, InputRecord* records, std::uint32_t count,
                          std::uint32_t* read) override;
   Bool ReadConsoleInputA(Handle input, InputRecord* records, std::uint32_t count,

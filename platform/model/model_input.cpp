@@ -4,6 +4,8 @@
 // Waiting never blocks: where the console would wait for input, the model
 // calls the idle hook (which may queue more) and, if still nothing came,
 // lets virtual time pass and returns as the console would on a time-out.
+#include <algorithm>
+#include <string>
 #include <thread>
 
 #include "platform/model/model_console.hpp"
@@ -54,6 +56,10 @@ Bool ModelConsole::WriteFile(Handle handle, const void* bytes, std::uint32_t cou
   if (written != nullptr) *written = 0;
   if (bytes == nullptr && count > 0) return kFalse;
   const auto* data = static_cast<const std::uint8_t*>(bytes);
+  if (handle == kOutputHandle && !s.config.outputIsConsole && s.config.outputError != 0) {
+    s.lastError = s.config.outputError;
+    return kFalse;
+  }
   if (handle == kOutputHandle || handle == kErrorHandle) {
     if (s.config.outputIsConsole) {
       s.writeProcessed(data, count);
@@ -107,8 +113,28 @@ Bool ModelConsole::ReadFile(Handle handle, void* bytes, std::uint32_t count, std
 
 Bool ModelConsole::FlushFileBuffers(Handle handle) {
   auto held = enter("FlushFileBuffers");
+  State& s = *state_;
+  if (handle == kOutputHandle && !s.config.outputIsConsole && s.config.outputError != 0) {
+    s.lastError = s.config.outputError;
+    return kFalse;
+  }
   const bool known = handle == kInputHandle || handle == kOutputHandle || handle == kErrorHandle;
   return known ? kTrue : kFalse;
+}
+
+std::uint32_t ModelConsole::GetLastError() {
+  auto held = enter("GetLastError");
+  return state_->lastError;
+}
+
+std::uint32_t ModelConsole::FormatMessageA(std::uint32_t error, char* buffer, std::uint32_t size) {
+  auto held = enter("FormatMessageA");
+  if (buffer == nullptr || size == 0) return 0;
+  const std::string text = "error " + std::to_string(error);
+  const std::size_t n = std::min<std::size_t>(text.size(), size - 1);
+  text.copy(buffer, n);
+  buffer[n] = '\0';
+  return static_cast<std::uint32_t>(n);
 }
 
 std::string ModelConsole::standardOutput() const {

@@ -45,6 +45,7 @@ struct ModelConsole::State {
   // Standard streams that are not consoles.
   std::string standardOutput;
   std::string standardError;
+  std::uint32_t lastError = 0;
 
   // Control events.
   std::vector<CtrlHandler> handlers;  // in registration order

@@ -2,6 +2,7 @@
 
 #include <time.h>
 
+#include <cerrno>
 #include <cstdlib>
 
 namespace pelm::platform {
@@ -9,7 +10,10 @@ namespace {
 constexpr Handle kInputHandle = 1;
 constexpr Handle kOutputHandle = 2;
 constexpr Handle kErrorHandle = 3;
+
 }  // namespace
+
+RedirectedPlatform::RedirectedPlatform(bool outputClosed) : streams_(0, 1, outputClosed) {}
 
 RedirectedPlatform::~RedirectedPlatform() { streams_.flush(); }
 
@@ -28,8 +32,19 @@ Handle RedirectedPlatform::GetStdHandle(StdHandle which) {
 Bool RedirectedPlatform::WriteFile(Handle handle, const void* bytes, std::uint32_t count,
                                    std::uint32_t* written) {
   if (written) *written = 0;
-  if (handle != kOutputHandle) return kFalse;
-  if (!streams_.write(bytes, count)) return kFalse;
+  if (handle == kErrorHandle) {
+    const std::size_t n = writeStandardError(bytes, count);
+    if (written) *written = static_cast<std::uint32_t>(n);
+    return n == count ? kTrue : kFalse;
+  }
+  if (handle != kOutputHandle) {
+    errno = EBADF;
+    return kFalse;
+  }
+  if (!streams_.write(bytes, count)) {
+    errno = streams_.error();
+    return kFalse;
+  }
   if (written) *written = count;
   return kTrue;
 }
@@ -45,7 +60,16 @@ Bool RedirectedPlatform::ReadFile(Handle handle, void* bytes, std::uint32_t coun
 
 Bool RedirectedPlatform::FlushFileBuffers(Handle handle) {
   if (handle != kOutputHandle) return kFalse;
-  return streams_.flush() ? kTrue : kFalse;
+  if (streams_.flush()) return kTrue;
+  errno = streams_.error();
+  return kFalse;
+}
+
+std::uint32_t RedirectedPlatform::GetLastError() { return static_cast<std::uint32_t>(errno); }
+
+std::uint32_t RedirectedPlatform::FormatMessageA(std::uint32_t error, char* buffer,
+                                                 std::uint32_t size) {
+  return formatErrno(error, buffer, size);
 }
 
 Bool RedirectedPlatform::PeekConsoleInputA(Handle, InputRecord*, std::uint32_t,

@@ -1,6 +1,7 @@
 // The platform when neither standard stream is a terminal: no console and
 // no console window, so every console and window call fails; bytes go
-// through the buffered standard streams.
+// through the buffered standard streams; the error handle writes straight to
+// file descriptor 2.
 #pragma once
 
 #include "platform/platform.hpp"
@@ -10,7 +11,9 @@ namespace pelm::platform {
 
 class RedirectedPlatform : public Platform {
  public:
-  RedirectedPlatform() = default;
+  // outputClosed: descriptor 1 was closed when the program started (it now
+  // holds /dev/null), so every write to the output fails.
+  explicit RedirectedPlatform(bool outputClosed = false);
   ~RedirectedPlatform() override;
 
   Handle GetStdHandle(StdHandle which) override;
@@ -42,6 +45,8 @@ class RedirectedPlatform : public Platform {
                  std::uint32_t* written) override;
   Bool ReadFile(Handle handle, void* bytes, std::uint32_t count, std::uint32_t* read) override;
   Bool FlushFileBuffers(Handle handle) override;
+  std::uint32_t GetLastError() override;
+  std::uint32_t FormatMessageA(std::uint32_t error, char* buffer, std::uint32_t size) override;
   Bool PeekConsoleInputA(Handle, InputRecord*, std::uint32_t, std::uint32_t* read) override;
   Bool ReadConsoleInputA(Handle, InputRecord*, std::uint32_t, std::uint32_t* read) override;
   std::uint32_t WaitForSingleObject(Handle, std::uint32_t milliseconds) override;

@@ -8,10 +8,12 @@
 
 namespace pelm::platform {
 
-StandardStreams::StandardStreams(int inputFd, int outputFd)
+StandardStreams::StandardStreams(int inputFd, int outputFd, bool outputClosed)
     : inputFd_(inputFd),
       outputFd_(outputFd),
       out_(new unsigned char[kBufferSize]),
+      outFailed_(outputClosed),
+      outError_(outputClosed ? EBADF : 0),
       in_(new unsigned char[kBufferSize]) {}
 
 StandardStreams::~StandardStreams() {
@@ -43,6 +45,7 @@ bool StandardStreams::flush() {
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
       outFailed_ = true;
+      outError_ = n < 0 ? errno : EIO;
       break;
     }
     done += static_cast<std::size_t>(n);
@@ -83,6 +86,28 @@ std::size_t StandardStreams::read(void* bytes, std::size_t count) {
   std::memcpy(bytes, in_ + inStart_, n);
   inStart_ += n;
   return n;
+}
+
+std::size_t writeStandardError(const void* bytes, std::size_t count) {
+  const auto* p = static_cast<const unsigned char*>(bytes);
+  std::size_t done = 0;
+  while (done < count) {
+    const ssize_t n = ::write(2, p + done, count - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    done += static_cast<std::size_t>(n);
+  }
+  return done;
+}
+
+std::uint32_t formatErrno(std::uint32_t error, char* buffer, std::uint32_t size) {
+  if (buffer == nullptr || size == 0) return 0;
+  const char* text = std::strerror(static_cast<int>(error));
+  std::size_t n = std::strlen(text);
+  if (n > size - 1) n = size - 1;
+  std::memcpy(buffer, text, n);
+  buffer[n] = '\0';
+  return static_cast<std::uint32_t>(n);
 }
 
 }  // namespace pelm::platform

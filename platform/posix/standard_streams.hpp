@@ -3,6 +3,11 @@
 // when it fills, on flush, and before a read of input would have to wait, so
 // a program that feeds pelm through a pipe and waits for each result line
 // gets it without closing its end.
+//
+// The first write that the output descriptor refuses ends all output: every
+// later write and flush fails, and error() tells why (an errno value).
+// Output that was closed before the program started fails from the first
+// write, with EBADF.
 #pragma once
 
 #include <cstddef>
@@ -12,7 +17,7 @@ namespace pelm::platform {
 
 class StandardStreams {
  public:
-  StandardStreams(int inputFd = 0, int outputFd = 1);
+  StandardStreams(int inputFd = 0, int outputFd = 1, bool outputClosed = false);
   ~StandardStreams();
   StandardStreams(const StandardStreams&) = delete;
   StandardStreams& operator=(const StandardStreams&) = delete;
@@ -29,6 +34,8 @@ class StandardStreams {
     return true;
   }
   bool flush();
+  // Why output failed: the errno of the refused write; 0 while none failed.
+  int error() const { return outError_; }
   // Reads up to `count` bytes; 0 at the end of input (or on an error).
   std::size_t read(void* bytes, std::size_t count);
 
@@ -41,10 +48,19 @@ class StandardStreams {
   unsigned char* out_;
   std::size_t outCount_ = 0;
   bool outFailed_ = false;
+  int outError_ = 0;
   unsigned char* in_;
   std::size_t inStart_ = 0;
   std::size_t inEnd_ = 0;
   bool inEnded_ = false;
 };
+
+// Writes to descriptor 2 at once, unbuffered: a line there must be out
+// before the process ends. Returns the bytes written.
+std::size_t writeStandardError(const void* bytes, std::size_t count);
+// strerror's text for an errno value into buffer (FormatMessageA's
+// contract): at most size - 1 bytes and a zero; returns the length.
+//   formatErrno(EPIPE, buf, 64) -> "Broken pipe"
+std::uint32_t formatErrno(std::uint32_t error, char* buffer, std::uint32_t size);
 
 }  // namespace pelm::platform

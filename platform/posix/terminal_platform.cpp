@@ -80,7 +80,7 @@ ModelConfig TerminalPlatform::modelConfig(const TerminalOptions& options) {
 TerminalPlatform::TerminalPlatform(const TerminalOptions& options)
     : options_(options),
       model_(modelConfig(options)),
-      streams_(options.inputFd, options.outputFd),
+      streams_(options.inputFd, options.outputFd, options.outputClosed),
       renderer_(rendererColours()) {
   inputHandle_ = model_.GetStdHandle(StdHandle::Input);
   outputHandle_ = model_.GetStdHandle(StdHandle::Output);
@@ -278,12 +278,21 @@ Bool TerminalPlatform::ReadFile(Handle handle, void* bytes, std::uint32_t count,
 
 Bool TerminalPlatform::WriteFile(Handle handle, const void* bytes, std::uint32_t count,
                                  std::uint32_t* written) {
+  if (handle == model_.GetStdHandle(StdHandle::Error)) {
+    // The process's own standard error, not the model's.
+    const std::size_t n = writeStandardError(bytes, count);
+    if (written) *written = static_cast<std::uint32_t>(n);
+    return n == count ? kTrue : kFalse;
+  }
   if (handle != outputHandle_ || options_.outputIsTerminal) {
     return model_.WriteFile(handle, bytes, count, written);
   }
   if (written) *written = 0;
   std::lock_guard<std::mutex> held(streamsMutex_);
-  if (!streams_.write(bytes, count)) return kFalse;
+  if (!streams_.write(bytes, count)) {
+    lastError_ = static_cast<std::uint32_t>(streams_.error());
+    return kFalse;
+  }
   if (written) *written = count;
   return kTrue;
 }
@@ -294,7 +303,16 @@ Bool TerminalPlatform::FlushFileBuffers(Handle handle) {
     render();
     return kTrue;
   }
-  return flushOutput() ? kTrue : kFalse;
+  if (flushOutput()) return kTrue;
+  lastError_ = static_cast<std::uint32_t>(streams_.error());
+  return kFalse;
+}
+
+std::uint32_t TerminalPlatform::GetLastError() { return lastError_; }
+
+std::uint32_t TerminalPlatform::FormatMessageA(std::uint32_t error, char* buffer,
+                                               std::uint32_t size) {
+  return formatErrno(error, buffer, size);
 }
 
 // The terminal's bell, at once and without the wait a tone would take: the

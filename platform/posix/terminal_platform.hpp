@@ -46,6 +46,9 @@ struct TerminalOptions {
   int outputFd = 1;
   bool inputIsTerminal = false;
   bool outputIsTerminal = false;
+  // Descriptor 1 was closed when the program started (it now holds
+  // /dev/null): every write to the redirected output fails.
+  bool outputClosed = false;
   // Catch the control, job-control and crash signals (the program); tests
   // that drive the platform directly leave them alone.
   bool handleSignals = true;
@@ -109,6 +112,9 @@ class TerminalPlatform : public Platform {
                  std::uint32_t* written) override;
   Bool ReadFile(Handle handle, void* bytes, std::uint32_t count, std::uint32_t* read) override;
   Bool FlushFileBuffers(Handle handle) override;
+  // The errno of the last refused write to the redirected output.
+  std::uint32_t GetLastError() override;
+  std::uint32_t FormatMessageA(std::uint32_t error, char* buffer, std::uint32_t size) override;
   Bool PeekConsoleInputA(Handle input, InputRecord* records, std::uint32_t count,
                          std::uint32_t* read) override;
   Bool ReadConsoleInputA(Handle input, InputRecord* records, std::uint32_t count,
@@ -177,6 +183,7 @@ class TerminalPlatform : public Platform {
   StandardStreams streams_;
   Handle inputHandle_ = 0;
   Handle outputHandle_ = 0;
+  std::uint32_t lastError_ = 0;  // the program's thread only
 
   KeyDecoder decoder_;  // the program's thread only
   std::vector<KeyEventRecord> events_;

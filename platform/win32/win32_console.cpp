@@ -1,4 +1,4 @@
-// Platform calls used: GetStdHandle, GetConsoleMode, SetConsoleMode,
+// Platform calls used: GetStdHandle, GetConsoleMode, SetConsoleMode, SetLastError,
 // GetConsoleScreenBufferInfo, GetLargestConsoleWindowSize,
 // SetConsoleScreenBufferSize, SetConsoleWindowInfo, GetConsoleCursorInfo,
 // SetConsoleCursorInfo, SetConsoleCursorPosition, SetConsoleTextAttribute,
@@ -15,11 +15,34 @@ namespace pelm::platform {
 using win32::fromBool;
 using win32::toHandle;
 
+// What a standard handle is does not change while the program runs, so it
+// is learned once (learnStandardHandles, at construction): a console call on
+// a standard handle that is a file or a pipe fails at once, as the console
+// would refuse it, without asking (under wine each such call is a round
+// trip to its server, on Windows a kernel call).
+void Win32Platform::learnStandardHandles() {
+  DWORD mode = 0;
+  stdInput_ = win32::fromHandle(::GetStdHandle(STD_INPUT_HANDLE));
+  stdOutput_ = win32::fromHandle(::GetStdHandle(STD_OUTPUT_HANDLE));
+  inputIsConsole_ = stdInput_ != 0 && ::GetConsoleMode(toHandle(stdInput_), &mode) != 0;
+  outputIsConsole_ = stdOutput_ != 0 && ::GetConsoleMode(toHandle(stdOutput_), &mode) != 0;
+}
+
+bool Win32Platform::knownNotConsole(Handle handle) const {
+  return (handle == stdInput_ && !inputIsConsole_) || (handle == stdOutput_ && !outputIsConsole_);
+}
+
+Bool Win32Platform::refuseNotConsole() {
+  ::SetLastError(ERROR_INVALID_HANDLE);
+  return kFalse;
+}
+
 Handle Win32Platform::GetStdHandle(StdHandle which) {
   return win32::fromHandle(::GetStdHandle(static_cast<DWORD>(static_cast<int>(which))));
 }
 
 Bool Win32Platform::GetConsoleMode(Handle handle, std::uint32_t* mode) {
+  if (knownNotConsole(handle)) return refuseNotConsole();
   DWORD m = 0;
   const BOOL ok = ::GetConsoleMode(toHandle(handle), &m);
   if (ok && mode) *mode = m;
@@ -27,10 +50,12 @@ Bool Win32Platform::GetConsoleMode(Handle handle, std::uint32_t* mode) {
 }
 
 Bool Win32Platform::SetConsoleMode(Handle handle, std::uint32_t mode) {
+  if (knownNotConsole(handle)) return refuseNotConsole();
   return fromBool(::SetConsoleMode(toHandle(handle), mode));
 }
 
 Bool Win32Platform::GetConsoleScreenBufferInfo(Handle output, ScreenBufferInfo* info) {
+  if (knownNotConsole(output)) return refuseNotConsole();
   CONSOLE_SCREEN_BUFFER_INFO csbi{};
   const BOOL ok = ::GetConsoleScreenBufferInfo(toHandle(output), &csbi);
   if (ok && info) {
@@ -48,15 +73,18 @@ Coord Win32Platform::GetLargestConsoleWindowSize(Handle output) {
 }
 
 Bool Win32Platform::SetConsoleScreenBufferSize(Handle output, Coord size) {
+  if (knownNotConsole(output)) return refuseNotConsole();
   return fromBool(::SetConsoleScreenBufferSize(toHandle(output), win32::toCoord(size)));
 }
 
 Bool Win32Platform::SetConsoleWindowInfo(Handle output, Bool absolute, const SmallRect& window) {
+  if (knownNotConsole(output)) return refuseNotConsole();
   const SMALL_RECT rect = win32::toSmallRect(window);
   return fromBool(::SetConsoleWindowInfo(toHandle(output), absolute ? TRUE : FALSE, &rect));
 }
 
 Bool Win32Platform::GetConsoleCursorInfo(Handle output, CursorInfo* info) {
+  if (knownNotConsole(output)) return refuseNotConsole();
   CONSOLE_CURSOR_INFO cci{};
   const BOOL ok = ::GetConsoleCursorInfo(toHandle(output), &cci);
   if (ok && info) {
@@ -67,20 +95,24 @@ Bool Win32Platform::GetConsoleCursorInfo(Handle output, CursorInfo* info) {
 }
 
 Bool Win32Platform::SetConsoleCursorInfo(Handle output, const CursorInfo& info) {
+  if (knownNotConsole(output)) return refuseNotConsole();
   const CONSOLE_CURSOR_INFO cci{info.size, info.visible ? TRUE : FALSE};
   return fromBool(::SetConsoleCursorInfo(toHandle(output), &cci));
 }
 
 Bool Win32Platform::SetConsoleCursorPosition(Handle output, Coord position) {
+  if (knownNotConsole(output)) return refuseNotConsole();
   return fromBool(::SetConsoleCursorPosition(toHandle(output), win32::toCoord(position)));
 }
 
 Bool Win32Platform::SetConsoleTextAttribute(Handle output, std::uint16_t attributes) {
+  if (knownNotConsole(output)) return refuseNotConsole();
   return fromBool(::SetConsoleTextAttribute(toHandle(output), attributes));
 }
 
 Bool Win32Platform::WriteConsoleOutputA(Handle output, const CharInfo* cells, Coord size,
                                         Coord origin, SmallRect* region) {
+  if (knownNotConsole(output)) return refuseNotConsole();
   if (region == nullptr) return kFalse;
   const std::size_t count =
       size.x > 0 && size.y > 0 ? static_cast<std::size_t>(size.x) * static_cast<std::size_t>(size.y)

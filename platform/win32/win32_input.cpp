@@ -1,8 +1,10 @@
 // Platform calls used: PeekConsoleInputA, ReadConsoleInputA, GetConsoleMode,
+// GetLastError, FormatMessageA,
 // WaitForSingleObject, Sleep, MapVirtualKeyA, SetConsoleCtrlHandler (through
 // the trampolines of win32_control), WriteFile, ReadFile (through
 // win32_streams).
 #include <array>
+#include <cstdio>
 
 #include "platform/win32/win32_control.hpp"
 #include "platform/win32/win32_convert.hpp"
@@ -35,17 +37,25 @@ Bool takeInput(ConsoleInputCall call, Handle input, InputRecord* records, std::u
 
 Bool Win32Platform::PeekConsoleInputA(Handle input, InputRecord* records, std::uint32_t count,
                                       std::uint32_t* read) {
+  if (knownNotConsole(input)) {
+    if (read) *read = 0;
+    return refuseNotConsole();
+  }
   return takeInput(::PeekConsoleInputA, input, records, count, read);
 }
 
 Bool Win32Platform::ReadConsoleInputA(Handle input, InputRecord* records, std::uint32_t count,
                                       std::uint32_t* read) {
+  if (knownNotConsole(input)) {
+    if (read) *read = 0;
+    return refuseNotConsole();
+  }
   return takeInput(::ReadConsoleInputA, input, records, count, read);
 }
 
 std::uint32_t Win32Platform::WaitForSingleObject(Handle handle, std::uint32_t milliseconds) {
   DWORD mode = 0;
-  if (handle != 0 && ::GetConsoleMode(win32::toHandle(handle), &mode)) {
+  if (handle != 0 && !knownNotConsole(handle) && ::GetConsoleMode(win32::toHandle(handle), &mode)) {
     const DWORD result = ::WaitForSingleObject(win32::toHandle(handle), milliseconds);
     if (result == WAIT_OBJECT_0 || result == WAIT_TIMEOUT) return result;
   }
@@ -72,5 +82,23 @@ Bool Win32Platform::ReadFile(Handle handle, void* bytes, std::uint32_t count, st
 }
 
 Bool Win32Platform::FlushFileBuffers(Handle handle) { return streams_.flush(handle); }
+
+std::uint32_t Win32Platform::GetLastError() { return ::GetLastError(); }
+
+std::uint32_t Win32Platform::FormatMessageA(std::uint32_t error, char* buffer, std::uint32_t size) {
+  if (buffer == nullptr || size == 0) return 0;
+  DWORD n = ::FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+                             error, 0, buffer, size, nullptr);
+  if (n == 0)
+    n = static_cast<DWORD>(std::snprintf(buffer, size, "error %u", static_cast<unsigned>(error)));
+  if (n >= size) n = size - 1;
+  // The system's texts end in ".\r\n"; one line of ours follows them.
+  while (n > 0 && (buffer[n - 1] == '\r' || buffer[n - 1] == '\n' || buffer[n - 1] == ' ' ||
+                   buffer[n - 1] == '.')) {
+    --n;
+  }
+  buffer[n] = '\0';
+  return n;
+}
 
 }  // namespace pelm::platform

@@ -9,6 +9,11 @@
 // they are not consoles) and win32_window.cpp (the console window, sound,
 // time, exit).
 //
+// Whether each standard handle is a console is learned once, at
+// construction: console calls on one that is not fail at once, so that the
+// per-entry work of a batch run (pelm.exe < entries.txt > results.txt) is
+// ReadFile and WriteFile on buffered data only.
+//
 // Standard output that is not a console is buffered: WriteFile collects the
 // bytes, and they go out when the buffer fills, on FlushFileBuffers, before a
 // read of standard input would have to wait, before a console control
@@ -67,6 +72,10 @@ class Win32Platform : public Platform {
                  std::uint32_t* written) override;
   Bool ReadFile(Handle handle, void* bytes, std::uint32_t count, std::uint32_t* read) override;
   Bool FlushFileBuffers(Handle handle) override;
+  std::uint32_t GetLastError() override;
+  // The system's message text (FormatMessageA from the system's table),
+  // without its line end and final full stop.
+  std::uint32_t FormatMessageA(std::uint32_t error, char* buffer, std::uint32_t size) override;
 
   // Input events.
   Bool PeekConsoleInputA(Handle input, InputRecord* records, std::uint32_t count,
@@ -101,6 +110,14 @@ class Win32Platform : public Platform {
 
  private:
   static void flushBeforeControlHandlers(void* self);
+  void learnStandardHandles();
+  bool knownNotConsole(Handle handle) const;
+  static Bool refuseNotConsole();
+
+  Handle stdInput_ = 0;
+  Handle stdOutput_ = 0;
+  bool inputIsConsole_ = false;
+  bool outputIsConsole_ = false;
   win32::StandardStreams streams_;
 };
 

@@ -1,5 +1,5 @@
 // Platform calls used: GetStdHandle, GetConsoleMode, GetFileType,
-// PeekNamedPipe, WriteFile, ReadFile, GetLastError.
+// PeekNamedPipe, WriteFile, ReadFile, GetLastError, SetLastError.
 #include "platform/win32/win32_streams.hpp"
 
 #include <cstring>
@@ -25,6 +25,8 @@ StandardStreams::StandardStreams(Handle input, Handle output)
     : input_(input),
       output_(output),
       outputBuffered_(output != 0 && !isConsole(output)),
+      // What the input is does not change: asked once, not before each read.
+      inputType_(input != 0 ? ::GetFileType(toHandle(input)) : FILE_TYPE_UNKNOWN),
       out_(new unsigned char[kBufferSize]),
       in_(new unsigned char[kBufferSize]) {}
 
@@ -44,8 +46,7 @@ Bool StandardStreams::write(Handle handle, const void* bytes, std::uint32_t coun
   const auto* p = static_cast<const unsigned char*>(bytes);
   std::size_t left = count;
   while (left > 0) {
-    if (outFailed_) return kFalse;
-    if (outCount_ == kBufferSize && !flushLocked()) return kFalse;
+    if (outFailed_ || (outCount_ == kBufferSize && !flushLocked())) return failedOutput();
     const std::size_t room = kBufferSize - outCount_;
     const std::size_t n = left < room ? left : room;
     std::memcpy(out_.get() + outCount_, p, n);
@@ -53,9 +54,15 @@ Bool StandardStreams::write(Handle handle, const void* bytes, std::uint32_t coun
     p += n;
     left -= n;
   }
-  if (outFailed_) return kFalse;
+  if (outFailed_) return failedOutput();
   if (written) *written = count;
   return kTrue;
+}
+
+// Every write after the first refused one fails with that one's error.
+Bool StandardStreams::failedOutput() const {
+  ::SetLastError(outError_);
+  return kFalse;
 }
 
 bool StandardStreams::flushLocked() {
@@ -64,7 +71,9 @@ bool StandardStreams::flushLocked() {
     DWORD n = 0;
     const auto piece = static_cast<DWORD>(outCount_ - done);
     if (!::WriteFile(toHandle(output_), out_.get() + done, piece, &n, nullptr) || n == 0) {
+      const DWORD error = ::GetLastError();
       outFailed_ = true;
+      outError_ = error != 0 ? error : ERROR_WRITE_FAULT;
       break;
     }
     done += n;
@@ -77,7 +86,7 @@ Bool StandardStreams::flush(Handle handle) {
   if (handle == 0) return kFalse;
   if (handle != output_ || !outputBuffered_) return kTrue;
   std::lock_guard<std::mutex> lock(outputMutex_);
-  return flushLocked() ? kTrue : kFalse;
+  return flushLocked() ? kTrue : failedOutput();
 }
 
 void StandardStreams::flushOutput() {
@@ -88,7 +97,7 @@ void StandardStreams::flushOutput() {
 
 bool StandardStreams::inputWouldWait() const {
   HANDLE h = toHandle(input_);
-  switch (::GetFileType(h)) {
+  switch (inputType_) {
     case FILE_TYPE_DISK:
       return false;
     case FILE_TYPE_PIPE: {

@@ -39,7 +39,9 @@ class StandardStreams {
   StandardStreams& operator=(const StandardStreams&) = delete;
 
   // WriteFile's contract; buffered when `handle` is the output handle and
-  // that is not a console. A write that follows a failed flush fails.
+  // that is not a console. Once a write to the output has been refused,
+  // every later write and flush fails too, leaving the refused write's
+  // error as the last error.
   Bool write(Handle handle, const void* bytes, std::uint32_t count, std::uint32_t* written);
   // ReadFile's contract, except that the end of a pipe (its writer closed)
   // reads as success with 0 bytes, like the end of a file.
@@ -49,20 +51,26 @@ class StandardStreams {
   Bool flush(Handle handle);
   // The same for the output handle, whatever it is.
   void flushOutput();
+  // Why output failed: the system error of the refused WriteFile (the last
+  // error that every later write and flush leaves); 0 while none failed.
+  std::uint32_t error() const { return outError_; }
 
  private:
   bool flushLocked();
+  Bool failedOutput() const;
   bool inputWouldWait() const;
 
   static constexpr std::size_t kBufferSize = 64 * 1024;
   Handle input_ = 0;
   Handle output_ = 0;
   bool outputBuffered_ = false;
+  std::uint32_t inputType_ = 0;  // GetFileType of the input handle
 
   std::mutex outputMutex_;
   std::unique_ptr<unsigned char[]> out_;
   std::size_t outCount_ = 0;
   bool outFailed_ = false;
+  std::uint32_t outError_ = 0;  // why output failed: the refused WriteFile's error
 
   std::unique_ptr<unsigned char[]> in_;
   std::size_t inStart_ = 0;

@@ -13,6 +13,7 @@ using win32::fromBool;
 using win32::toWindow;
 
 Win32Platform::Win32Platform() {
+  learnStandardHandles();
   win32::setControlPrologue(&Win32Platform::flushBeforeControlHandlers, this);
 }
 

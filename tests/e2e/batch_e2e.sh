@@ -70,6 +70,51 @@ fi
 [[ -f pelm.ini && ! -s pelm.ini ]] && echo "ok   settings file created empty" ||
   { echo "FAIL settings file"; failures=$((failures + 1)); }
 
+# Results that cannot be written: the first refused write ends pelm with one
+# line on standard error naming the cause and a non-zero status.
+# expect_failure NAME CAUSE STATUS STDERR-FILE [SETTINGS-DIR]
+expect_failure() {
+  local name="$1" cause="$2" status="$3" err="$4"
+  local line="pelm: cannot write the results: $cause"
+  if [[ $status -eq 0 ]]; then
+    echo "FAIL $name: exit status 0"; failures=$((failures + 1))
+  elif [[ "$(cat "$err")" != "$line" ]]; then
+    echo "FAIL $name: standard error is '$(head -c 300 "$err")'"; failures=$((failures + 1))
+  else
+    echo "ok   $name (status $status)"
+  fi
+}
+printf '15 5 10\n4 1 1\n' >two.in
+"$pelm" <two.in >/dev/full 2>full.err
+expect_failure full_disk "No space left on device" $? full.err
+
+# A closed standard stream never lets the settings file take its place.
+mkdir closed_out closed_in
+(cd closed_out && "$pelm" <../two.in >&- 2>../closed_out.err)
+expect_failure closed_output "Bad file descriptor" $? closed_out.err
+if [[ -s closed_out/pelm.ini ]]; then
+  echo "FAIL closed_output: the results went into pelm.ini"; failures=$((failures + 1))
+fi
+printf '15 5 10\n' >closed_in/pelm.ini
+(cd closed_in && "$pelm" <&- >../closed_in.out 2>../closed_in.err)
+status=$?
+printf "$banner" >banner.expected
+if [[ $status -ne 0 ]] || ! cmp -s closed_in.out banner.expected || [[ -s closed_in.err ]]; then
+  echo "FAIL closed_input: status $status, the settings file read as entries?"
+  failures=$((failures + 1))
+else
+  echo "ok   closed_input (the end of the input at once)"
+fi
+
+# A broken pipe with SIGPIPE ignored ends pelm promptly: its input never
+# ends here, so only the refused write can end it (timeout's 124 otherwise).
+yes '15 5 10' | (trap '' PIPE; exec timeout 60 "$pelm" 2>pipe.err) | head -1 >pipe.out
+pipe_status=${PIPESTATUS[1]}
+expect_failure broken_pipe "Broken pipe" "$pipe_status" pipe.err
+if [[ "$(cat pipe.out)" != $'Correct Pelm ground parameters\r' ]]; then
+  echo "FAIL broken_pipe: first line '$(cat pipe.out)'"; failures=$((failures + 1))
+fi
+
 # A program that writes one line and waits for the result gets it without
 # closing its end of the pipe.
 if python3 "$here/coprocess.py" "$pelm"; then echo "ok   coprocess"; else

@@ -214,6 +214,32 @@ else
     head -20 >&2
 fi
 
+# ---- Batch: results that cannot be written ---------------------------------
+# A pipe whose reader has gone: the input never ends, so only the refused
+# write can end pelm.exe (timeout's 124 otherwise), with one line on
+# standard error and a non-zero status. The same for a full disk.
+mkdir -p "$WORK/batch-fail"
+(
+  cd "$WORK/batch-fail" || exit 1
+  yes '15 5 10' | timeout 120 "$WINE" "$PELM_EXE" 2>pipe.err | head -c1 >/dev/null
+  echo "${PIPESTATUS[1]}" >pipe.status
+  printf '15 5 10\n' >two.in
+  timeout 120 "$WINE" "$PELM_EXE" <two.in >/dev/full 2>full.err
+  echo $? >full.status
+)
+for case in pipe full; do
+  status=$(cat "$WORK/batch-fail/$case.status")
+  message=$(tr -d '\r' <"$WORK/batch-fail/$case.err")
+  if [ "$status" = 0 ] || [ "$status" = 124 ]; then
+    fail "batch $case: exit status $status"
+  elif [ "$(printf '%s\n' "$message" | wc -l)" -ne 1 ] ||
+    ! printf '%s' "$message" | grep -q '^pelm: cannot write the results: .'; then
+    fail "batch $case: standard error is '$message'"
+  else
+    pass "batch $case: '$message', status $status"
+  fi
+done
+
 # ---- First run: no settings file ---------------------------------------------
 start first
 expect first banner 120

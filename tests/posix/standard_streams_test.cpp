@@ -4,9 +4,12 @@
 #include "platform/posix/standard_streams.hpp"
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 namespace pelm::platform {
@@ -92,6 +95,50 @@ TEST(StandardStreams, ReadsHandOutWhatTheInputHasAndThenTheEnd) {
   EXPECT_EQ(got, input);
   char byte = 0;
   EXPECT_EQ(streams.read(&byte, 1), 0u);
+}
+
+TEST(StandardStreams, AClosedOutputRefusesTheFirstWrite) {
+  TempFile in;
+  TempFile out;
+  StandardStreams streams(in.fd(), out.fd(), true);
+  EXPECT_FALSE(streams.write("x", 1));
+  EXPECT_FALSE(streams.flush());
+  EXPECT_EQ(streams.error(), EBADF);
+  EXPECT_EQ(out.contents(), "");
+}
+
+// A pipe whose reader has gone, with SIGPIPE ignored as a shell's trap ''
+// leaves it: the flush fails with EPIPE, and so does every write after it,
+// even one that would fit the buffer.
+TEST(StandardStreams, ABrokenPipeFailsTheFlushAndEveryLaterWrite) {
+  struct sigaction ignore {};
+  struct sigaction previous {};
+  ignore.sa_handler = SIG_IGN;
+  ASSERT_EQ(sigaction(SIGPIPE, &ignore, &previous), 0);
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  close(fds[0]);
+  TempFile in;
+  {
+    StandardStreams streams(in.fd(), fds[1]);
+    EXPECT_EQ(streams.error(), 0);
+    EXPECT_TRUE(streams.write("11 3.7 \r\n", 9));
+    EXPECT_FALSE(streams.flush());
+    EXPECT_EQ(streams.error(), EPIPE);
+    EXPECT_FALSE(streams.write("x", 1));
+    EXPECT_FALSE(streams.flush());
+  }
+  close(fds[1]);
+  sigaction(SIGPIPE, &previous, nullptr);
+}
+
+TEST(StandardStreams, ErrnoTextsAreTheSystemsWithoutALineEnd) {
+  char buffer[64];
+  EXPECT_EQ(formatErrno(EPIPE, buffer, sizeof buffer), std::strlen(std::strerror(EPIPE)));
+  EXPECT_STREQ(buffer, std::strerror(EPIPE));
+  char small[5];
+  EXPECT_EQ(formatErrno(EPIPE, small, sizeof small), 4u);
+  EXPECT_EQ(std::string(small), std::string(std::strerror(EPIPE)).substr(0, 4));
 }
 
 }  // namespace

@@ -175,10 +175,16 @@ TEST_F(Win32Streams, OutputToAClosedPipeFailsFromThenOn) {
   closeFd(pipe_[0]);
   StandardStreams streams(0, writeEnd);
   EXPECT_EQ(streams.write(writeEnd, "abc", 3, nullptr), kTrue);  // only buffered
+  EXPECT_EQ(streams.error(), 0u);
   EXPECT_EQ(streams.flush(writeEnd), kFalse);
+  // The refused write's error (ERROR_BROKEN_PIPE or ERROR_NO_DATA) is kept
+  // as the cause that the program reports.
+  const std::uint32_t cause = streams.error();
+  EXPECT_NE(cause, 0u);
   std::uint32_t n = 7;
   EXPECT_EQ(streams.write(writeEnd, "d", 1, &n), kFalse);
   EXPECT_EQ(n, 0u);
+  EXPECT_EQ(streams.error(), cause);
 }
 
 }  // namespace
