@@ -13,6 +13,8 @@
 #include <cstring>
 #include <thread>
 
+#include "platform/posix/standard_descriptors.hpp"
+
 namespace pelm::platform {
 namespace {
 
@@ -95,6 +97,9 @@ bool startFeeder(std::vector<OpenInput> inputs) {
 }  // namespace
 
 std::vector<InputFileFailure> redirectInputToFiles(const std::vector<std::string>& paths) {
+  // A closed standard descriptor must not be handed out to an input file
+  // or the feeder's pipe, to be closed again below.
+  claimStandardDescriptors();
   std::vector<InputFileFailure> failures;
   std::vector<OpenInput> inputs;
   for (const std::string& path : paths) {

@@ -143,5 +143,28 @@ else
   fail "nothing to read: status $status, output '${out:0:40}', error '$err'"
 fi
 
+# A file argument with a closed standard stream (POSIX shells only): the file
+# must not be opened in the closed descriptor's place and then lost.
+if ((${#runner[@]} == 0)); then
+  mkdir -p "$work/closed_input"
+  (cd "$work/closed_input" && "$pelm" "$work/a.txt" <&- >stdout 2>stderr)
+  status=$?
+  if [[ $status -eq 0 ]] && grep -q '11 3.7 ' "$work/closed_input/stdout"; then
+    ok "a file with standard input closed: its entries read"
+  else
+    fail "a file with standard input closed: status $status, $(head -c 80 "$work/closed_input/stdout")"
+  fi
+  mkdir -p "$work/closed_output"
+  (cd "$work/closed_output" && "$pelm" "$work/a.txt" "$work/c.txt" >&- 2>stderr)
+  status=$?
+  if [[ $status -eq 1 && $(cat "$work/closed_output/stderr") == \
+        "pelm: cannot write the results: Bad file descriptor" ]] &&
+     [[ ! -s $work/closed_output/pelm.ini ]]; then
+    ok "files with standard output closed: a write failure, pelm.ini untouched"
+  else
+    fail "files with standard output closed: status $status, $(cat "$work/closed_output/stderr")"
+  fi
+fi
+
 ((failures == 0)) || { echo "command line: $failures check(s) failed"; exit 1; }
 echo "command line: all checks passed"
