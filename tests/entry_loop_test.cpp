@@ -208,6 +208,23 @@ TEST(EntryLoop, EditingKeysWorkAfterTheWindowMovedDown) {
   EXPECT_EQ(m.cursorPosition(), (Coord{0, 18}));
 }
 
+// A paste of 702 keys, more than the key ring holds: every key arrives, so
+// the entry is 15 5 10 followed by nines and gives 15 5 10's results.
+TEST(EntryLoop, PasteLongerThanTheKeyRingLosesNothing) {
+  std::string paste = "15 5 10";
+  while (paste.size() < 701) paste += " 9";
+  Scenario s;
+  s.then([&paste](platform::ModelConsole& m) { m.typeText(paste + "\r"); });
+  s.run();
+  auto& m = s.model();
+  // 701 characters fill 22 rows and 19 cells of a 23rd, past column 16:
+  // the results go to the row below.
+  EXPECT_EQ(m.screenRow(16), pad(paste.substr(31 * 21, 31)));
+  EXPECT_EQ(m.screenRow(17), pad(paste.substr(31 * 22)));
+  EXPECT_EQ(m.screenRow(18), pad("               11 3.7 "));
+  EXPECT_EQ(colourAt(m, 18, 16), kGreen);
+}
+
 // A window of one row is no usable screen: the console is written as a
 // stream, as when output is not a console, and each entry still keeps a row
 // of the console's own buffer, which the console scrolls.
