@@ -158,7 +158,8 @@ bool TerminalPlatform::flushOutput() {
 // ---- Input --------------------------------------------------------------
 
 void TerminalPlatform::pumpInput() {
-  if (!options_.inputIsTerminal) return;
+  // A read from the background would stop the process (SIGTTIN).
+  if (!options_.inputIsTerminal || suspended_) return;
   events_.clear();
   for (int reads = 0; reads < 64 && !inputClosed_ && readable(options_.inputFd); ++reads) {
     std::uint8_t bytes[1024];
@@ -189,6 +190,9 @@ void TerminalPlatform::queueEvents() {
 }
 
 std::uint32_t TerminalPlatform::waitForKeys(std::uint32_t milliseconds) {
+  // fg on a job running in the background gives it the terminal without
+  // necessarily continuing it: the program's own polls notice.
+  if (continuedInBackground_) resume();
   pumpInput();
   if (model_.pendingInput() > 0) return WAIT_OBJECT_0;
   render();
@@ -199,7 +203,8 @@ std::uint32_t TerminalPlatform::waitForKeys(std::uint32_t milliseconds) {
     std::uint64_t until = deadline;
     if (const auto escape = decoder_.deadline()) until = std::min(until, *escape);
     const int timeout = until > now ? static_cast<int>(until - now) : 0;
-    pollfd fds[2] = {{wakeRead_, POLLIN, 0}, {inputClosed_ ? -1 : options_.inputFd, POLLIN, 0}};
+    const bool keysReadable = !inputClosed_ && !suspended_;
+    pollfd fds[2] = {{wakeRead_, POLLIN, 0}, {keysReadable ? options_.inputFd : -1, POLLIN, 0}};
     const int ready = ::poll(fds, 2, timeout);
     if (ready > 0 && (fds[0].revents & POLLIN) != 0) {
       char drain[64];
@@ -289,7 +294,9 @@ Bool TerminalPlatform::FlushFileBuffers(Handle handle) {
 // keys typed meanwhile are not held up.
 Bool TerminalPlatform::Beep(std::uint32_t, std::uint32_t) {
   std::lock_guard<std::mutex> held(renderMutex_);
-  if (finished_ || (!options_.outputIsTerminal && !options_.inputIsTerminal)) return kFalse;
+  if (finished_ || suspended_ || (!options_.outputIsTerminal && !options_.inputIsTerminal)) {
+    return kFalse;
+  }
   writeAll(terminalFd(), "\a");
   return kTrue;
 }
@@ -364,6 +371,7 @@ void TerminalPlatform::suspend() {
   {
     std::lock_guard<std::mutex> held(renderMutex_);
     if (finished_) return;
+    continuedInBackground_ = false;
     if (terminalModeActive()) {
       leaveTerminalMode();
       suspended_ = true;
@@ -375,6 +383,15 @@ void TerminalPlatform::suspend() {
 void TerminalPlatform::resume() {
   std::lock_guard<std::mutex> held(renderMutex_);
   if (finished_) return;
+  // Continued in the background: the terminal stays the shell's until a
+  // later SIGCONT finds pelm in the foreground (fg gives it the terminal
+  // first, then continues it).
+  if (!inForeground(terminalFd())) {
+    suspended_ = true;
+    continuedInBackground_ = true;
+    return;
+  }
+  continuedInBackground_ = false;
   reenterTerminalMode(suspended_);
   suspended_ = false;
   size_ = terminalSize(terminalFd());

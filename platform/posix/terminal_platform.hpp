@@ -20,6 +20,12 @@
 //   back and the signal takes its default action (SIGQUIT ends with status
 //   131 and no core file). SIGTSTP gives the terminal back and stops;
 //   SIGCONT takes it again and redraws; SIGWINCH redraws at the new size.
+//   A pelm continued in the background (bg, or the SIGCONT that follows a
+//   kill of a stopped job) stays suspended: it neither draws, reads keys
+//   nor touches the modes until it is the foreground job again (fg; its
+//   waits for keys notice), so a
+//   SIGTERM or SIGHUP then ends it at once (the handlers still save the
+//   position) instead of stopping it on the terminal.
 //
 // Window calls (title, position, menu, style) are kept by the model only:
 // the terminal's own window is never moved, resized or retitled, and
@@ -187,7 +193,12 @@ class TerminalPlatform : public Platform {
   TerminalSize size_;
   std::uint64_t renderedGeneration_ = 0;
   bool redrawOwed_ = true;
-  bool suspended_ = false;
+  // The terminal is the shell's (read by the program's thread to leave the
+  // keys alone meanwhile).
+  std::atomic<bool> suspended_{false};
+  // Continued while another job had the terminal: resumed as soon as a wait
+  // finds pelm in the foreground.
+  std::atomic<bool> continuedInBackground_{false};
   bool finished_ = false;
 
   std::atomic<int> endingSignal_{0};
