@@ -119,7 +119,8 @@ void TerminalPlatform::renderLocked() {
   const std::uint64_t generation = model_.generation();
   if (generation == renderedGeneration_ && !redrawOwed_) return;
   const ModelConsole::Snapshot frame = model_.snapshot();
-  const std::string bytes = renderer_.render(frame, size_.columns, size_.rows);
+  const std::string bytes =
+      renderer_.render(frame, size_.columns, size_.rows, rowsToShow(frame, size_.rows));
   renderedGeneration_ = generation;
   redrawOwed_ = false;
   writeAll(options_.outputFd, bytes);
@@ -127,6 +128,24 @@ void TerminalPlatform::renderLocked() {
   const std::size_t n =
       ScreenRenderer::formatRestoreSequence(restore, sizeof restore, renderer_.rowsDrawn());
   setRestoreText(options_.outputFd, restore, n);
+}
+
+// A terminal shorter than the window shows the part of it that holds the
+// cursor, so that the user never types on a row that is not drawn. The part
+// moves only when the cursor leaves it; a terminal tall enough shows the
+// whole window again.
+int TerminalPlatform::rowsToShow(const ModelConsole::Snapshot& frame, int terminalRows) {
+  const int windowRows = frame.window.bottom - frame.window.top + 1;
+  const int rows = std::max(terminalRows, 1);
+  if (windowRows <= rows) {
+    firstRowShown_ = 0;
+    return 0;
+  }
+  const int cursorRow = std::clamp(frame.cursor.y - frame.window.top, 0, windowRows - 1);
+  if (cursorRow < firstRowShown_) firstRowShown_ = cursorRow;
+  if (cursorRow >= firstRowShown_ + rows) firstRowShown_ = cursorRow - rows + 1;
+  firstRowShown_ = std::clamp(firstRowShown_, 0, windowRows - rows);
+  return firstRowShown_;
 }
 
 void TerminalPlatform::finish() {

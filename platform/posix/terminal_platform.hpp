@@ -10,7 +10,8 @@
 // - standard output a terminal: the model's window is drawn in the
 //   terminal's top-left corner whenever the program is about to wait (an
 //   empty Peek, a Wait, a Sleep, a read of redirected input) and at the end;
-//   the largest window is the terminal's size;
+//   the largest window is the terminal's size; a terminal shrunk below the
+//   window shows the rows around the cursor;
 // - either stream redirected: WriteFile on the output handle and ReadFile on
 //   the input handle go to the real streams, buffered, output flushed before
 //   a read would block;
@@ -167,6 +168,7 @@ class TerminalPlatform : public Platform {
   void queueEvents();  // hands the decoded keys to the model
   std::uint32_t waitForKeys(std::uint32_t milliseconds);
   void renderLocked();
+  int rowsToShow(const ModelConsole::Snapshot& frame, int terminalRows);
   void raiseControlEvent(std::uint32_t ctrlType, int signo);
   void suspend();
   void resume();
@@ -193,6 +195,7 @@ class TerminalPlatform : public Platform {
   TerminalSize size_;
   std::uint64_t renderedGeneration_ = 0;
   bool redrawOwed_ = true;
+  int firstRowShown_ = 0;  // the window row on the terminal's top row
   // The terminal is the shell's (read by the program's thread to leave the
   // keys alone meanwhile).
   std::atomic<bool> suspended_{false};
