@@ -39,8 +39,8 @@ struct WriteContext {
   int runLength = 0;
   // The last thing this call did was to fill the view's bottom-right cell:
   // only then is the row below owed to the next write. A cursor that merely
-  // stood below the view when the call began (the view moved down a taller
-  // buffer behind the frozen geometry) is no such debt.
+  // stood below the view when the call began (the console put it there) is
+  // no such debt: the view scrolls to it at once.
   bool filledCorner = false;
 };
 
