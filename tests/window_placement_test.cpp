@@ -110,8 +110,9 @@ TEST(WindowPlacement, SavedEdgesKeepTheirLowSixteenBits) {
 
 // Windows runs each control event on a thread of its own: Ctrl+C pressed
 // twice, or Ctrl+C and then the close, can run the handler twice at once.
-// The position is read and saved once (run under ThreadSanitizer, a second
-// save racing the first on the settings file's slot is reported).
+// The position is read and saved once, however the two handler threads
+// interleave; the test carries the threaded label, so ThreadSanitizer
+// checks that they share nothing unguarded.
 TEST(WindowPlacement, OverlappingControlEventsSaveOnce) {
   Scenario s;
   s.then([](platform::ModelConsole& m) {
