@@ -1,5 +1,7 @@
 #include "calc/window_placement.hpp"
 
+#include <mutex>
+
 #include "calc/services.hpp"
 
 namespace pelm::calc {
@@ -14,8 +16,16 @@ struct PlacementState {
   // Where start-up placed the window; saved again when the window's own
   // rectangle cannot be read, so a failing call never loses the record.
   std::int32_t placedPacked = kDefaultPackedPosition;
+  // The record has been written and the file closed.
+  bool saved = false;
 };
 PlacementState placement;
+// Windows runs each control event on a thread of its own, so two events
+// (Ctrl+C twice, Ctrl+C and then the close) can run the handler at once.
+// The first saves; a second waits until that save is done, so that the end
+// of the process it brings about never cuts the save short, and then does
+// nothing: one write, one close.
+std::mutex saveLock;
 
 std::int32_t readLittleEndian(const std::uint8_t bytes[4]) {
   const std::uint32_t value =
@@ -81,6 +91,9 @@ void startPlacement() {
 }
 
 platform::Bool onConsoleControl(std::uint32_t /*eventType*/) {
+  std::lock_guard<std::mutex> held(saveLock);
+  if (placement.saved) return platform::kFalse;
+  placement.saved = true;
   platform::Rect rect;
   std::int32_t packed = placement.placedPacked;
   if (platform::current().GetWindowRect(placement.window, &rect) != platform::kFalse) {
@@ -93,6 +106,9 @@ platform::Bool onConsoleControl(std::uint32_t /*eventType*/) {
   return platform::kFalse;
 }
 
-void resetWindowPlacement() { placement = PlacementState{}; }
+void resetWindowPlacement() {
+  std::lock_guard<std::mutex> held(saveLock);
+  placement = PlacementState{};
+}
 
 }  // namespace pelm::calc

@@ -5,7 +5,9 @@
 // the title " ", loses quick-edit, the maximize box and the size commands,
 // and goes to that position. On any control event the handler packs the
 // window's current position into the first four bytes of the file, closes
-// it and returns FALSE so the next handler runs.
+// it and returns FALSE so the next handler runs. The save happens once: a
+// handler running for a later or overlapping event waits for it, saves
+// nothing and returns FALSE.
 #pragma once
 
 #include <cstdint>

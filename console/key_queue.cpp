@@ -167,6 +167,10 @@ struct KeyQueueState {
   KeyRing ring;
   std::uint32_t pendingAltCode = 0;
   bool handlerRegistered = false;
+  // A pressed key whose repeats did not all fit into the ring: the rest
+  // are translated as the ring drains, before any later event.
+  KeyEventRecord held{};
+  int heldRepeats = 0;
 };
 
 KeyQueueState& keyQueue() {
@@ -222,6 +226,26 @@ void flushAltCode() {
   queue.pendingAltCode = 0;
 }
 
+// Whether one more code fits without pushing out the oldest. One
+// translation stores at most one code.
+bool ringHasRoom() {
+  KeyRing& ring = keyQueue().ring;
+  std::lock_guard<std::mutex> guard(ring.lock);
+  return (ring.writeIndex + 1) % kKeyRingSlots != ring.readIndex;
+}
+
+// Translates the held repeats while the ring has room; false when some are
+// still held.
+bool translateHeldRepeats() {
+  KeyQueueState& queue = keyQueue();
+  while (queue.heldRepeats > 0) {
+    if (!ringHasRoom()) return false;
+    translateKeyEvent(queue.held);
+    --queue.heldRepeats;
+  }
+  return true;
+}
+
 void handleKeyRecord(const KeyEventRecord& event) {
   // A press counts wRepeatCount times (so a count of 0 counts not at all);
   // a release once.
@@ -229,7 +253,10 @@ void handleKeyRecord(const KeyEventRecord& event) {
     translateKeyEvent(event);
     return;
   }
-  for (int i = 0; i < event.repeatCount; ++i) translateKeyEvent(event);
+  KeyQueueState& queue = keyQueue();
+  queue.held = event;
+  queue.heldRepeats = event.repeatCount;
+  translateHeldRepeats();
 }
 
 }  // namespace
@@ -244,6 +271,7 @@ void resetKeyQueue() {
   }
   queue.pendingAltCode = 0;
   queue.handlerRegistered = false;
+  queue.heldRepeats = 0;
 }
 
 void pumpConsoleInput() {
@@ -257,8 +285,13 @@ void pumpConsoleInput() {
   }
   const platform::Handle input = getConsoleHandle(true);
   // Only what the console holds now: the read follows a peek that reported
-  // a record, so it never waits.
+  // a record, so it never waits. Keys are never pushed out by later keys:
+  // while the ring is full, the events stay in the console's own queue
+  // (a paste longer than the ring arrives whole, as the ring drains). Only
+  // the control handler's closeKey may push out the oldest code.
+  if (!translateHeldRepeats()) return;
   for (;;) {
+    if (!ringHasRoom()) return;
     platform::InputRecord record;
     std::uint32_t count = 0;
     if (host.PeekConsoleInputA(input, &record, 1, &count) == platform::kFalse || count == 0) {
@@ -269,6 +302,7 @@ void pumpConsoleInput() {
       return;
     }
     if (record.eventType == platform::KEY_EVENT) handleKeyRecord(record.key);
+    if (queue.heldRepeats > 0) return;
   }
 }
 

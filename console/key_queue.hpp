@@ -3,7 +3,11 @@
 //   Left 0x4BFF, Delete 0x53FF); closeKey 0x6BFF.
 // Key strings: "" for no key, one byte for a character, {255, E} for an
 // extended key. Nothing here waits: every operation drains what the console
-// holds and answers from the ring. Store, take and look hold one lock, since
+// holds, as far as the ring has room, and answers from the ring; events that
+// don't fit stay in the console's input queue until keys are taken, so no
+// key is lost to a paste longer than the ring. pushKey itself keeps the
+// overwrite rule (a full ring drops its oldest code), for the closeKey that
+// the control handler stores. Store, take and look hold one lock, since
 // the control handler stores closeKey from another thread.
 #pragma once
 

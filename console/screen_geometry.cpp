@@ -145,6 +145,11 @@ int setScreenSize(int cols, int rows) {
   return 0;
 }
 
+void moveScreenDown(int rows) {
+  state.geometry.top = to16(state.geometry.top + rows);
+  state.geometry.bottom = to16(state.geometry.bottom + rows);
+}
+
 void resetViewRange() {
   int rows = 0;
   getScreenSize(nullptr, &rows);

@@ -55,6 +55,11 @@ void getScreenSize(int* cols, int* rows);
 void screenToBuffer(int* col, int* row);
 void bufferToScreen(int* col, int* row);
 int setScreenSize(int cols, int rows);
+// The program itself showed the window `rows` rows further down a buffer
+// taller than the display (text output ran below the screen): the screen's
+// rows follow the window, so screen row 1 is again the window's top row and
+// the cursor's row there is a row of the view. The screen keeps its size.
+void moveScreenDown(int rows);
 void resetViewRange();
 void getViewRange(int* top, int* bottom);
 void getCursorPosition(int* col, int* row);

@@ -39,6 +39,11 @@ struct WriteContext {
   platform::Handle handle = 0;
   std::uint8_t run[kRunSize];
   int runLength = 0;
+  // The last thing this call did was to fill the view's bottom-right cell:
+  // only then is the row below owed to the next write. A cursor that merely
+  // stood below the view when the call began (the console put it there) is
+  // no such debt: the view scrolls to it at once.
+  bool filledCorner = false;
 };
 
 void writeUnchanged(const std::uint8_t* bytes, int length) {
@@ -118,7 +123,9 @@ void flushRun(WriteContext& c) {
     n -= chunk;
     offset += chunk;
     c.x += chunk;
+    c.filledCorner = false;
     if (c.x == c.viewRight + 1) {
+      c.filledCorner = c.y == c.viewBottom;
       c.x = c.viewLeft;
       ++c.y;
     }
@@ -138,6 +145,7 @@ void applyCharacterRules(WriteContext& c, const std::uint8_t* bytes, int length)
   };
   auto moveBy = [&](int dx, int dy) {
     if (c.runLength > 0) flushRun(c);
+    c.filledCorner = false;
     c.x += dx;
     c.y += dy;
     col = c.x;
@@ -221,8 +229,9 @@ void writeOnScreen(const std::uint8_t* bytes, int length) {
     if (c.y > c.viewBottom) scrollView(c, c.y - c.viewBottom);
   }
   applyCharacterRules(c, bytes, length);
-  if (c.x == c.viewLeft && c.y == c.viewBottom + 1) {
-    // The bottom-right cell was filled: its scroll waits for the next write.
+  if (c.filledCorner && c.x == c.viewLeft && c.y == c.viewBottom + 1) {
+    // This call's characters filled the bottom-right cell: its scroll waits
+    // for the next write.
     c.x = c.viewRight;
     c.y = c.viewBottom;
     screen.scrollPending = true;
@@ -234,6 +243,9 @@ void writeOnScreen(const std::uint8_t* bytes, int length) {
     platform::current().SetConsoleWindowInfo(
         c.handle, platform::kTrue,
         {to16(c.viewLeft), to16(c.viewTop), to16(c.viewRight), to16(c.viewBottom)});
+    // Without this the frozen screen would stay above the window, and the
+    // line editor's cursor moves to the rows it now shows would be refused.
+    moveScreenDown(c.viewTop - c.screenTop);
   }
   updateGeometry();
 }

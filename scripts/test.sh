@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Builds and runs every test: unit and scenario tests (plain, ASan+UBSan and,
-# for the threaded key ring, ThreadSanitizer), the fuzzers for a bounded
-# time, the batch, terminal (tmux) and Windows (wine) end-to-end tests, the
-# cross-built tests under wine, and the packages (built into dist/, then
-# unpacked and run). Installs what is missing first.
+# for every test labelled "threaded", ThreadSanitizer), the fuzzers for a
+# bounded time, the batch, terminal (tmux) and Windows (wine) end-to-end
+# tests, the cross-built tests under wine, and the packages (built into
+# dist/, then unpacked and run). Installs what is missing first.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$root"
@@ -31,8 +31,9 @@ ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
 
 stage "threaded tests under ThreadSanitizer"
 configure_and_build build/tsan -DCMAKE_BUILD_TYPE=Debug -DPELM_TSAN=ON
+# The label marks every test of a file that starts threads (tests/CMakeLists.txt).
 TSAN_OPTIONS=halt_on_error=1 ctest --test-dir build/tsan -j "$jobs" --output-on-failure \
-  -R 'Concurrent|Thread|Control'
+  -L threaded --no-tests=error
 
 stage "fuzzers (${fuzz_seconds}s each, ASan+UBSan)"
 CC=clang CXX=clang++ cmake -S "$root" -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=Debug \

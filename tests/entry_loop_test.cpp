@@ -8,6 +8,7 @@
 #include <string>
 
 #include "console/key_queue.hpp"
+#include "platform/model/us_layout.hpp"
 #include "tests/support/scenario.hpp"
 
 namespace pelm {
@@ -136,6 +137,109 @@ TEST(EntryLoop, ThirtyOneCharactersOnTheBottomRowThenALineBreak) {
   EXPECT_EQ(m.screenRow(18), pad("               11 3.7 "));
   EXPECT_EQ(m.screenRow(19), pad(""));
   EXPECT_EQ(cursor(m), (Coord{1, 19}));
+}
+
+// Entries 10 1 1 to 25 1 1, then 78 1 1 typed, on a display of `height` rows.
+Scenario& typeSixteenEntriesAndOne(Scenario& s) {
+  for (int n = 10; n <= 25; ++n) s.thenType(std::to_string(n) + " 1 1\r");
+  s.thenType("78 1 1");
+  s.run();
+  return s;
+}
+
+platform::ModelConfig displayOfRows(int height) {
+  auto config = testing::freshConsole();
+  config.window = {0, 0, 79, static_cast<std::int16_t>(height - 1)};
+  config.largestWindow = {80, static_cast<std::int16_t>(height)};
+  return config;
+}
+
+// A display of 2 to 19 rows: the window shows the bottom of the 31 x 19
+// buffer once the entries reach it, and every entry stays whole on its own
+// row. The buffer holds the same rows whatever the display's height.
+TEST(EntryLoop, EveryDisplayHeightKeepsEachEntryOnItsOwnRow) {
+  const char* const kBuffer[] = {
+      "Corrected: perm cond",
+      "",
+      "10 1 1         2.4 0.24",
+      "11 1 1         3.0 0.27",
+      "12 1 1         3.7 0.31",
+      "13 1 1         4.5 0.34",
+      "14 1 1         5.3 0.38",
+      "15 1 1         6.2 0.41",
+      "16 1 1         7.1 0.44",
+      "17 1 1         8.0 0.47",
+      "18 1 1         9.0 0.50",
+      "19 1 1         10 0.53",
+      "20 1 1         11 0.55",
+      "21 1 1         12 0.58",
+      "22 1 1         13 0.60",
+      "23 1 1         14 0.62",
+      "24 1 1         15 0.64",
+      "25 1 1         16 0.66",
+      "78 1 1",
+  };
+  for (int height = 2; height <= 19; ++height) {
+    SCOPED_TRACE("display of " + std::to_string(height) + " rows");
+    Scenario s(displayOfRows(height));
+    auto& m = typeSixteenEntriesAndOne(s).model();
+    for (int row = 0; row < 19; ++row) EXPECT_EQ(m.bufferRow(row), pad(kBuffer[row])) << row;
+    EXPECT_EQ(m.window(), (platform::SmallRect{0, static_cast<std::int16_t>(19 - height), 30, 18}));
+    EXPECT_EQ(m.cursorPosition(), (Coord{6, 18}));
+  }
+}
+
+// The editing keys on a short display whose window has moved down the
+// buffer: Backspace, Home and Delete act on the entry's own row.
+TEST(EntryLoop, EditingKeysWorkAfterTheWindowMovedDown) {
+  Scenario s(displayOfRows(15));
+  for (int n = 10; n <= 25; ++n) s.thenType(std::to_string(n) + " 1 1\r");
+  s.thenType("x8 1 2\b1");
+  s.then([](platform::ModelConsole& m) {
+    m.typeKey(platform::VK_HOME, 0x47, platform::ENHANCED_KEY);
+    m.typeKey(platform::VK_DELETE, 0x53, platform::ENHANCED_KEY);
+    m.typeText("7\r");
+  });
+  s.run();
+  auto& m = s.model();
+  EXPECT_EQ(m.bufferRow(16), pad("25 1 1         16 0.66"));
+  EXPECT_EQ(m.bufferRow(17), pad("78 1 1         74 0.95"));
+  EXPECT_EQ(m.bufferRow(18), pad(""));
+  EXPECT_EQ(m.cursorPosition(), (Coord{0, 18}));
+}
+
+// A paste of 702 keys, more than the key ring holds: every key arrives, so
+// the entry is 15 5 10 followed by nines and gives 15 5 10's results.
+TEST(EntryLoop, PasteLongerThanTheKeyRingLosesNothing) {
+  std::string paste = "15 5 10";
+  while (paste.size() < 701) paste += " 9";
+  Scenario s;
+  s.then([&paste](platform::ModelConsole& m) { m.typeText(paste + "\r"); });
+  s.run();
+  auto& m = s.model();
+  // 701 characters fill 22 rows and 19 cells of a 23rd, past column 16:
+  // the results go to the row below.
+  EXPECT_EQ(m.screenRow(16), pad(paste.substr(31 * 21, 31)));
+  EXPECT_EQ(m.screenRow(17), pad(paste.substr(31 * 22)));
+  EXPECT_EQ(m.screenRow(18), pad("               11 3.7 "));
+  EXPECT_EQ(colourAt(m, 18, 16), kGreen);
+}
+
+// A window of one row is no usable screen: the console is written as a
+// stream, as when output is not a console, and each entry still keeps a row
+// of the console's own buffer, which the console scrolls.
+TEST(EntryLoop, OneRowDisplayTakesTheTextAsAStream) {
+  Scenario s(displayOfRows(1));
+  auto& m = typeSixteenEntriesAndOne(s).model();
+  EXPECT_EQ(m.bufferSize(), (Coord{80, 25}));
+  EXPECT_EQ(m.bufferRow(6).substr(0, 21), "Corrected: perm cond ");
+  for (int n = 10; n <= 25; ++n) {
+    EXPECT_EQ(m.bufferRow(n - 2).substr(0, 7), std::to_string(n) + " 1 1 ") << n;
+  }
+  EXPECT_EQ(m.bufferRow(8).substr(0, 25), "10 1 1          2.4 0.24 ");
+  EXPECT_EQ(m.bufferRow(24).substr(0, 8), "78 1 1  ");
+  EXPECT_EQ(m.window(), (platform::SmallRect{0, 24, 79, 24}));
+  EXPECT_EQ(m.cursorPosition(), (Coord{6, 24}));
 }
 
 TEST(EntryLoop, AltKeypadNumberTypesItsCharacter) {

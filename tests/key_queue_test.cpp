@@ -323,6 +323,42 @@ TEST_F(KeyQueueTest, RingWrapsAroundItsEnd) {
   }
 }
 
+// A paste longer than the ring: what does not fit waits in the console's
+// input queue and comes in as keys are taken, so nothing is lost.
+TEST_F(KeyQueueTest, PasteLongerThanTheRingArrivesWhole) {
+  std::string paste = "15 5 10";
+  while (paste.size() < 700) paste += " 9";
+  model.typeText(paste);
+  EXPECT_EQ(peekKeyCode(), '1');
+  EXPECT_GT(model.pendingInput(), 0u);  // left in the console's queue
+  const std::vector<KeyCode> codes = takeAll();
+  EXPECT_EQ(std::string(codes.begin(), codes.end()), paste);
+  EXPECT_EQ(model.pendingInput(), 0u);
+}
+
+TEST_F(KeyQueueTest, RepeatsThatDoNotFitWaitForRoom) {
+  model.pushInput(keyRecord(true, 'X', 0x2D, 'x', 0, 600));
+  model.pushInput(keyRecord(false, 'X', 0x2D, 'x', 0));
+  model.typeText("y");
+  std::vector<KeyCode> expected(600, 'x');
+  expected.push_back('y');
+  EXPECT_EQ(takeAll(), expected);
+}
+
+// The close key stored by the control handler still gets into a full ring:
+// it pushes out the oldest code, and the keys still in the console's queue
+// follow it.
+TEST_F(KeyQueueTest, CloseKeyGetsIntoAFullRing) {
+  const std::string paste(600, 'a');
+  model.typeText(paste);
+  EXPECT_TRUE(keyAvailable());  // the ring fills with 511 keys
+  closeKeyHandler(platform::CTRL_CLOSE_EVENT);
+  std::vector<KeyCode> expected(510, 'a');
+  expected.push_back(kCloseKey);
+  expected.insert(expected.end(), 89, 'a');
+  EXPECT_EQ(takeAll(), expected);
+}
+
 TEST_F(KeyQueueTest, KeyStringsHoldOneOrTwoBytes) {
   EXPECT_EQ(keyStringFromCode(kNoKey), "");
   EXPECT_EQ(keyStringFromCode(0), std::string(1, '\0'));

@@ -260,6 +260,44 @@ TEST_F(TextOutputTest, DisplayTooSmallMovesTheViewDownBeforeScrolling) {
   EXPECT_TRUE(cursorAt(model(), 15, 1));
 }
 
+// A screen shorter than the buffer: once text has moved the window down, the
+// screen's rows are the window's, so the cursor's row is a row of the view
+// that moveCursor takes.
+TEST_F(TextOutputTest, ScreenRowsFollowTheWindowTheTextMoved) {
+  ModelConfig config;
+  config.window = {0, 0, 79, 14};
+  config.largestWindow = {80, 15};
+  open(config);
+  for (int i = 0; i < 16; ++i) writeNewline(0, EndAction::LineBreak);
+  ASSERT_EQ(model().window().top, 2);
+  EXPECT_EQ(getCursorRow(), 15);
+  moveCursor(15, 3, -1);
+  EXPECT_EQ(model().cursorPosition(), (platform::Coord{2, 16}));
+  writeConsoleText("ab", 0);
+  EXPECT_EQ(model().bufferRow(16).substr(0, 5), "..ab.");
+}
+
+// A cursor that stands below the view when a write begins (the console moved
+// it there) is no pending scroll: the view scrolls to it at once. Only the
+// characters of the write itself filling the bottom-right cell defer.
+TEST_F(TextOutputTest, CursorBelowTheViewScrollsRatherThanDefers) {
+  ModelConfig config;
+  config.window = {0, 0, 79, 14};
+  config.largestWindow = {80, 15};
+  open(config);
+  model().SetConsoleCursorPosition(getConsoleHandle(false), {0, 15});
+  writeConsoleText(nullptr, 0, kResolvePending);
+  EXPECT_FALSE(screenState().scrollPending);
+  EXPECT_EQ(model().window().top, 1);
+  EXPECT_EQ(model().cursorPosition(), (platform::Coord{0, 15}));
+  writeConsoleText("16 1 1", 0);
+  EXPECT_EQ(model().bufferRow(15).substr(0, 7), "16 1 1.");
+  EXPECT_EQ(model().bufferRow(14), row(""));
+  writeConsoleText(std::string(25, 'x'), 0);
+  EXPECT_TRUE(screenState().scrollPending);
+  EXPECT_EQ(model().cursorPosition(), (platform::Coord{30, 15}));
+}
+
 TEST_F(TextOutputTest, MoveToColumnMovesOnlyTheCursor) {
   struct Case {
     int from;    // cursor column on row 6 before

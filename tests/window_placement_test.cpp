@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/support/scenario.hpp"
@@ -105,6 +106,30 @@ TEST(WindowPlacement, SavedEdgesKeepTheirLowSixteenBits) {
   EXPECT_EQ(runWithSettings(nullptr, 0, 0).saved, (Bytes{0, 0, 0, 0}));
   EXPECT_EQ(runWithSettings(nullptr, -20, -3).saved, (Bytes{0xEC, 0xFF, 0xFD, 0xFF}));
   EXPECT_EQ(runWithSettings(nullptr, 70000, 65537).saved, (Bytes{0x70, 0x11, 0x01, 0x00}));
+}
+
+// Windows runs each control event on a thread of its own: Ctrl+C pressed
+// twice, or Ctrl+C and then the close, can run the handler twice at once.
+// The position is read and saved once, however the two handler threads
+// interleave; the test carries the threaded label, so ThreadSanitizer
+// checks that they share nothing unguarded.
+TEST(WindowPlacement, OverlappingControlEventsSaveOnce) {
+  Scenario s;
+  s.then([](platform::ModelConsole& m) {
+    m.setWindowRectPixels({120, 64, 400, 384});
+    m.resetCallCounts();
+    std::thread first([&m] { m.raiseControlEvent(platform::CTRL_C_EVENT); });
+    std::thread second([&m] { m.raiseControlEvent(platform::CTRL_CLOSE_EVENT); });
+    first.join();
+    second.join();
+    // A later event finds the record saved and the file closed.
+    m.setWindowRectPixels({300, 10, 580, 330});
+    m.raiseControlEvent(platform::CTRL_BREAK_EVENT);
+  });
+  s.run();
+  EXPECT_TRUE(s.model().processEnded());
+  EXPECT_EQ(s.model().callCount("GetWindowRect"), 1u);
+  EXPECT_EQ(s.settingsBytes(), (Bytes{120, 0, 64, 0}));
 }
 
 TEST(WindowPlacement, NoConsoleWindowChangesNothing) {

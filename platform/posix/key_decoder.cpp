@@ -6,6 +6,8 @@
 //   SS3 P / Q / R / S, CSI 1;m P..S F1..F4 (xterm)
 //   SS3 m P ...                     F1..F4 with a modifier (older xterm)
 //   SS3 M                           keypad Enter
+//   SS3 p..y, n, j, k, m, o         keypad 0..9 . * + - / (application
+//                                   keypad mode, ESC =)
 //   SS3 a..d, CSI a..d              Ctrl+ and Shift+ arrows (rxvt)
 //   CSI n ~, CSI n;m ~              1/7 Home, 2 Insert, 3 Delete, 4/8 End,
 //                                   5 Page Up, 6 Page Down, 11..15 F1..F5,
@@ -152,6 +154,35 @@ KeyId letterKey(std::uint8_t final) {
     case 'R':
     case 'S':
       return functionKey(final - 'P' + 1);
+    default:
+      return kNone;
+  }
+}
+
+// The keypad in application keypad mode (SS3 p..y and the operators), as
+// the console reports the keypad with NumLock on: the keypad's own virtual
+// keys and scan codes, and the character; "/" is an enhanced key.
+KeyId keypadKey(std::uint8_t final) {
+  constexpr std::uint16_t kDigitScan[] = {0x52, 0x4F, 0x50, 0x51, 0x4B,
+                                          0x4C, 0x4D, 0x47, 0x48, 0x49};
+  if (final >= 'p' && final <= 'y') {
+    const int digit = final - 'p';
+    return {static_cast<std::uint16_t>(VK_NUMPAD0 + digit), kDigitScan[digit], 0,
+            static_cast<std::uint8_t>('0' + digit)};
+  }
+  switch (final) {
+    case 'n':
+      return {0x6E, 0x53, 0, '.'};  // VK_DECIMAL
+    case 'j':
+      return {0x6A, 0x37, 0, '*'};  // VK_MULTIPLY
+    case 'k':
+      return {0x6B, 0x4E, 0, '+'};  // VK_ADD
+    case 'm':
+      return {0x6D, 0x4A, 0, '-'};  // VK_SUBTRACT
+    case 'o':
+      return {0x6F, 0x35, ENHANCED_KEY, '/'};  // VK_DIVIDE
+    case 'M':
+      return kKeypadEnter;
     default:
       return kNone;
   }
@@ -352,7 +383,8 @@ void KeyDecoder::dispatchCsi(std::uint8_t final, std::vector<KeyEventRecord>& ou
   if (state_ == State::Ss3) {
     // Older xterms put the modifier alone: SS3 2 P is Shift+F1.
     if (p.count > 0) state |= modifierState(p.value[p.count - 1]);
-    key = final == 'M' ? kKeypadEnter : letterKey(final);
+    key = letterKey(final);
+    if (key.virtualKey == 0) key = keypadKey(final);
     if (final >= 'a' && final <= 'd') key = rxvtArrow(final, LEFT_CTRL_PRESSED);
   } else if (final == '~' || final == '$' || final == '^' || final == '@') {
     if (p.count > 1) state |= modifierState(p.value[1]);

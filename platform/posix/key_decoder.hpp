@@ -13,7 +13,10 @@
 //   "\xc3\xa9"    -> character 0x82 (é in code page 437)
 //   "\x1b", then nothing for kEscapeWaitMs -> Esc
 //
-// Forms understood: xterm (CSI A..D/H/F, SS3 P..S, CSI 1;m X), vt220 and
+//   "\x1bOq"      -> keypad 1 vk 0x61 (VK_NUMPAD1) scan 0x4F, character '1'
+//
+// Forms understood: xterm (CSI A..D/H/F, SS3 P..S, CSI 1;m X, the keypad's
+// SS3 p..y n j k m o M in application keypad mode), vt220 and
 // rxvt (CSI n~ for the editing keys and F1..F12), the Linux console
 // (CSI [A..E for F1..F5). A modifier parameter m gives m-1 as bits: 1 Shift,
 // 2 Alt, 4 Ctrl, 8 Meta (taken as Alt). An Esc before a key adds Alt.

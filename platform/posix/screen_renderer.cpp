@@ -105,7 +105,7 @@ void ScreenRenderer::reset(int columns, int rows, std::string& out) {
 }
 
 std::string ScreenRenderer::render(const ModelConsole::Snapshot& frame, int terminalColumns,
-                                   int terminalRows) {
+                                   int terminalRows, int firstRow) {
   std::string out;
   const int columns = std::max(terminalColumns, 1);
   const int rows = std::max(terminalRows, 1);
@@ -115,16 +115,17 @@ std::string ScreenRenderer::render(const ModelConsole::Snapshot& frame, int term
   const int frameHeight = std::max(height(frame.window), 0);
   const bool complete = frame.cells.size() >= static_cast<std::size_t>(frameWidth) *
                                                   static_cast<std::size_t>(frameHeight);
+  firstRow_ = std::clamp(firstRow, 0, std::max(frameHeight - 1, 0));
   const int drawWidth = complete ? std::min(frameWidth, columns) : 0;
-  const int drawHeight = complete ? std::min(frameHeight, rows) : 0;
+  const int drawHeight = complete ? std::min(frameHeight - firstRow_, rows) : 0;
 
   std::vector<Cell> want(static_cast<std::size_t>(columns));
   for (int r = 0; r < rows; ++r) {
     std::fill(want.begin(), want.end(), Cell{});
     for (int c = 0; r < drawHeight && c < drawWidth; ++c) {
-      const CharInfo& cell =
-          frame.cells[static_cast<std::size_t>(r) * static_cast<std::size_t>(frameWidth) +
-                      static_cast<std::size_t>(c)];
+      const CharInfo& cell = frame.cells[static_cast<std::size_t>(r + firstRow_) *
+                                             static_cast<std::size_t>(frameWidth) +
+                                         static_cast<std::size_t>(c)];
       want[static_cast<std::size_t>(c)] =
           Cell{cell.ch, penFor(static_cast<std::uint16_t>(cell.attributes & 0xFF))};
     }
@@ -199,10 +200,10 @@ void ScreenRenderer::setPen(std::uint16_t pen, std::string& out) {
 }
 
 void ScreenRenderer::placeCursor(const ModelConsole::Snapshot& frame, std::string& out) {
-  const int row = frame.cursor.y - frame.window.top;
+  const int row = frame.cursor.y - frame.window.top - firstRow_;
   const int column = frame.cursor.x - frame.window.left;
   const bool visible = frame.cursorInfo.visible != kFalse && row >= 0 && column >= 0 &&
-                       row < std::min(height(frame.window), rows_) &&
+                       row < std::min(height(frame.window) - firstRow_, rows_) &&
                        column < std::min(width(frame.window), columns_);
   if (visible) {
     moveTo(row, column, out);

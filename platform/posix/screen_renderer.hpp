@@ -5,7 +5,7 @@
 // the caller writes the bytes, in one write per update.
 //
 // Layout: window cell (column c, row r) goes to terminal column c + 1, row
-// r + 1, clipped to the terminal; everything else on the terminal is blank
+// r - firstRow + 1, clipped to the terminal; everything else on the terminal is blank
 // in the terminal's own colours. Cell bytes are code page 437 shown as
 // UTF-8, control bytes as their console glyphs (byte 12 shows U+2640),
 // byte 0 as a blank.
@@ -49,7 +49,10 @@ class ScreenRenderer {
   // resize): the next render clears the terminal and draws everything.
   void invalidate();
   // The bytes that bring the terminal to `frame`; empty when nothing changed.
-  std::string render(const ModelConsole::Snapshot& frame, int terminalColumns, int terminalRows);
+  // `firstRow` is the window row drawn on the terminal's top row (a
+  // terminal shorter than the window shows a part of it).
+  std::string render(const ModelConsole::Snapshot& frame, int terminalColumns, int terminalRows,
+                     int firstRow = 0);
   // Terminal rows the window covers in the last render (0 before any).
   int rowsDrawn() const { return rowsDrawn_; }
   // What gives the terminal back: colours reset, cursor shown, on column 1
@@ -101,6 +104,7 @@ class ScreenRenderer {
   int pen_ = -1;          // last SGR sent; -1 unknown
   int cursorShown_ = -1;  // 1 shown, 0 hidden, -1 unknown
   int rowsDrawn_ = 0;
+  int firstRow_ = 0;
 };
 
 }  // namespace pelm::platform

@@ -1,5 +1,5 @@
 // System calls: tcgetattr, tcsetattr (TCSADRAIN to enter, TCSAFLUSH to
-// leave), ioctl(TIOCGWINSZ), isatty, write.
+// leave), tcgetpgrp, getpgrp, ioctl(TIOCGWINSZ), isatty, write.
 #include "platform/posix/terminal_mode.hpp"
 
 #include <sys/ioctl.h>
@@ -81,6 +81,10 @@ bool reenterTerminalMode(bool saveAgain) {
 void leaveTerminalMode() {
   if (!state.active.exchange(false)) return;
   const int saved = errno;
+  if (!inForeground(state.fd)) {
+    errno = saved;
+    return;
+  }
   const int index = state.textIndex.load();
   const char* text = state.text[index];
   std::size_t left = state.textLength[index];
@@ -96,6 +100,15 @@ void leaveTerminalMode() {
 }
 
 bool terminalModeActive() { return state.active.load(); }
+
+bool inForeground(int fd) {
+  const int saved = errno;
+  const pid_t foreground = tcgetpgrp(fd);
+  errno = saved;
+  // No foreground group to compare with (fd is not the controlling
+  // terminal): nothing here can stop the process.
+  return foreground < 0 || foreground == getpgrp();
+}
 
 void setRestoreText(int fd, const char* text, std::size_t length) {
   if (length >= kTextCapacity) length = 0;

@@ -37,9 +37,17 @@ bool enterTerminalMode(int fd, TerminalMode mode);
 // end (after a suspension in which the user may have changed them).
 bool reenterTerminalMode(bool saveAgain);
 // Writes the restore text and restores the saved modes; does nothing when
-// the terminal is not in pelm's mode. Async-signal-safe.
+// the terminal is not in pelm's mode. From the background it only forgets
+// them: the terminal then belongs to the foreground job, and touching it
+// would stop pelm with SIGTTOU. Async-signal-safe.
 void leaveTerminalMode();
 bool terminalModeActive();
+// Whether this process may change the terminal's modes and draw on it
+// without being stopped: its process group is the terminal's foreground
+// group, or fd is not its controlling terminal. A job in the background
+// (suspended with Ctrl+Z, or continued with bg or by kill) is not.
+// Async-signal-safe.
+bool inForeground(int fd);
 
 // The text written to `fd` before the modes are restored (at most 63 bytes).
 void setRestoreText(int fd, const char* text, std::size_t length);

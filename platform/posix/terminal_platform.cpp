@@ -131,7 +131,8 @@ void TerminalPlatform::renderLocked() {
   const std::uint64_t generation = model_.generation();
   if (generation == renderedGeneration_ && !redrawOwed_) return;
   const ModelConsole::Snapshot frame = model_.snapshot();
-  const std::string bytes = renderer_.render(frame, size_.columns, size_.rows);
+  const std::string bytes =
+      renderer_.render(frame, size_.columns, size_.rows, rowsToShow(frame, size_.rows));
   renderedGeneration_ = generation;
   redrawOwed_ = false;
   writeAll(options_.outputFd, bytes);
@@ -139,6 +140,24 @@ void TerminalPlatform::renderLocked() {
   const std::size_t n =
       ScreenRenderer::formatRestoreSequence(restore, sizeof restore, renderer_.rowsDrawn());
   setRestoreText(options_.outputFd, restore, n);
+}
+
+// A terminal shorter than the window shows the part of it that holds the
+// cursor, so that the user never types on a row that is not drawn. The part
+// moves only when the cursor leaves it; a terminal tall enough shows the
+// whole window again.
+int TerminalPlatform::rowsToShow(const ModelConsole::Snapshot& frame, int terminalRows) {
+  const int windowRows = frame.window.bottom - frame.window.top + 1;
+  const int rows = std::max(terminalRows, 1);
+  if (windowRows <= rows) {
+    firstRowShown_ = 0;
+    return 0;
+  }
+  const int cursorRow = std::clamp(frame.cursor.y - frame.window.top, 0, windowRows - 1);
+  if (cursorRow < firstRowShown_) firstRowShown_ = cursorRow;
+  if (cursorRow >= firstRowShown_ + rows) firstRowShown_ = cursorRow - rows + 1;
+  firstRowShown_ = std::clamp(firstRowShown_, 0, windowRows - rows);
+  return firstRowShown_;
 }
 
 void TerminalPlatform::finish() {
@@ -170,7 +189,8 @@ bool TerminalPlatform::flushOutput() {
 // ---- Input --------------------------------------------------------------
 
 void TerminalPlatform::pumpInput() {
-  if (!options_.inputIsTerminal) return;
+  // A read from the background would stop the process (SIGTTIN).
+  if (!options_.inputIsTerminal || suspended_) return;
   events_.clear();
   for (int reads = 0; reads < 64 && !inputClosed_ && readable(options_.inputFd); ++reads) {
     std::uint8_t bytes[1024];
@@ -201,6 +221,9 @@ void TerminalPlatform::queueEvents() {
 }
 
 std::uint32_t TerminalPlatform::waitForKeys(std::uint32_t milliseconds) {
+  // fg on a job running in the background gives it the terminal without
+  // necessarily continuing it: the program's own polls notice.
+  if (continuedInBackground_) resume();
   pumpInput();
   if (model_.pendingInput() > 0) return WAIT_OBJECT_0;
   render();
@@ -211,7 +234,8 @@ std::uint32_t TerminalPlatform::waitForKeys(std::uint32_t milliseconds) {
     std::uint64_t until = deadline;
     if (const auto escape = decoder_.deadline()) until = std::min(until, *escape);
     const int timeout = until > now ? static_cast<int>(until - now) : 0;
-    pollfd fds[2] = {{wakeRead_, POLLIN, 0}, {inputClosed_ ? -1 : options_.inputFd, POLLIN, 0}};
+    const bool keysReadable = !inputClosed_ && !suspended_;
+    pollfd fds[2] = {{wakeRead_, POLLIN, 0}, {keysReadable ? options_.inputFd : -1, POLLIN, 0}};
     const int ready = ::poll(fds, 2, timeout);
     if (ready > 0 && (fds[0].revents & POLLIN) != 0) {
       char drain[64];
@@ -319,7 +343,9 @@ std::uint32_t TerminalPlatform::FormatMessageA(std::uint32_t error, char* buffer
 // keys typed meanwhile are not held up.
 Bool TerminalPlatform::Beep(std::uint32_t, std::uint32_t) {
   std::lock_guard<std::mutex> held(renderMutex_);
-  if (finished_ || (!options_.outputIsTerminal && !options_.inputIsTerminal)) return kFalse;
+  if (finished_ || suspended_ || (!options_.outputIsTerminal && !options_.inputIsTerminal)) {
+    return kFalse;
+  }
   writeAll(terminalFd(), "\a");
   return kTrue;
 }
@@ -394,6 +420,7 @@ void TerminalPlatform::suspend() {
   {
     std::lock_guard<std::mutex> held(renderMutex_);
     if (finished_) return;
+    continuedInBackground_ = false;
     if (terminalModeActive()) {
       leaveTerminalMode();
       suspended_ = true;
@@ -405,6 +432,15 @@ void TerminalPlatform::suspend() {
 void TerminalPlatform::resume() {
   std::lock_guard<std::mutex> held(renderMutex_);
   if (finished_) return;
+  // Continued in the background: the terminal stays the shell's until a
+  // later SIGCONT finds pelm in the foreground (fg gives it the terminal
+  // first, then continues it).
+  if (!inForeground(terminalFd())) {
+    suspended_ = true;
+    continuedInBackground_ = true;
+    return;
+  }
+  continuedInBackground_ = false;
   reenterTerminalMode(suspended_);
   suspended_ = false;
   size_ = terminalSize(terminalFd());

@@ -10,7 +10,8 @@
 // - standard output a terminal: the model's window is drawn in the
 //   terminal's top-left corner whenever the program is about to wait (an
 //   empty Peek, a Wait, a Sleep, a read of redirected input) and at the end;
-//   the largest window is the terminal's size;
+//   the largest window is the terminal's size; a terminal shrunk below the
+//   window shows the rows around the cursor;
 // - either stream redirected: WriteFile on the output handle and ReadFile on
 //   the input handle go to the real streams, buffered, output flushed before
 //   a read would block;
@@ -20,6 +21,12 @@
 //   back and the signal takes its default action (SIGQUIT ends with status
 //   131 and no core file). SIGTSTP gives the terminal back and stops;
 //   SIGCONT takes it again and redraws; SIGWINCH redraws at the new size.
+//   A pelm continued in the background (bg, or the SIGCONT that follows a
+//   kill of a stopped job) stays suspended: it neither draws, reads keys
+//   nor touches the modes until it is the foreground job again (fg; its
+//   waits for keys notice), so a
+//   SIGTERM or SIGHUP then ends it at once (the handlers still save the
+//   position) instead of stopping it on the terminal.
 //
 // Window calls (title, position, menu, style) are kept by the model only:
 // the terminal's own window is never moved, resized or retitled, and
@@ -167,6 +174,7 @@ class TerminalPlatform : public Platform {
   void queueEvents();  // hands the decoded keys to the model
   std::uint32_t waitForKeys(std::uint32_t milliseconds);
   void renderLocked();
+  int rowsToShow(const ModelConsole::Snapshot& frame, int terminalRows);
   void raiseControlEvent(std::uint32_t ctrlType, int signo);
   void suspend();
   void resume();
@@ -194,7 +202,13 @@ class TerminalPlatform : public Platform {
   TerminalSize size_;
   std::uint64_t renderedGeneration_ = 0;
   bool redrawOwed_ = true;
-  bool suspended_ = false;
+  int firstRowShown_ = 0;  // the window row on the terminal's top row
+  // The terminal is the shell's (read by the program's thread to leave the
+  // keys alone meanwhile).
+  std::atomic<bool> suspended_{false};
+  // Continued while another job had the terminal: resumed as soon as a wait
+  // finds pelm in the foreground.
+  std::atomic<bool> continuedInBackground_{false};
   bool finished_ = false;
 
   std::atomic<int> endingSignal_{0};

@@ -171,6 +171,78 @@ expect small small
 t send-keys -t small "4 1 1" Enter
 expect small small_entry
 
+# ---- Short panes: every entry whole on its own row --------------------------
+# Sixteen entries move the window down the 31 x 19 buffer, then "78 1 1" is
+# typed on the last row.
+for size in 80x15 40x12 80x8; do
+  name="short_$size"
+  start "$name" "${size%x*}" "${size#*x}" "exec '$PELM'"
+  for n in $(seq 10 25); do
+    t send-keys -t "$name" "$n 1 1" Enter
+  done
+  t send-keys -t "$name" "78 1 1"
+  expect "$name" "$name"
+done
+
+# ---- Shrunk below the window and grown back ---------------------------------
+start shrunk 80 24 "exec '$PELM'"
+expect shrunk banner
+for n in 1 2 3 4 5; do t send-keys -t shrunk "$n 1 1" Enter; done
+t send-keys -t shrunk "6 1"
+sleep 0.5
+t resize-window -t shrunk -x 80 -y 8
+expect shrunk shrunk
+t send-keys -t shrunk " 1" Enter
+t resize-window -t shrunk -x 80 -y 24
+expect shrunk grown
+
+# ---- A paste of 702 keys, longer than the key ring --------------------------
+start paste 80 24 "exec '$PELM'"
+expect paste banner
+paste="15 5 10"
+while [ ${#paste} -lt 700 ]; do paste="$paste 9"; done
+t set-buffer -b pelm "$paste"
+t paste-buffer -b pelm -t paste
+t send-keys -t paste Enter
+expect paste paste
+
+# ---- The numeric keypad, in application and in numeric keypad mode ----------
+for mode in application numeric; do
+  setup=""
+  [ "$mode" = application ] && setup="printf '\\033=\\033[?1h'; "
+  start "keypad_$mode" 80 24 "${setup}exec '$PELM'"
+  expect "keypad_$mode" banner
+  [ "$(t display -p -t "keypad_$mode" '#{keypad_flag}')" = "$([ "$mode" = application ] && echo 1 || echo 0)" ] ||
+    fail "keypad_$mode: the pane is not in $mode keypad mode"
+  t send-keys -t "keypad_$mode" KP1 KP5 Space KP5 Space KP1 KP0 KPEnter
+  t send-keys -t "keypad_$mode" KP4 KP. KP0 Space KP1 Space KP1 KPEnter
+  t send-keys -t "keypad_$mode" KP9 KP/ KP* KP- KP+ BSpace BSpace BSpace BSpace
+  expect "keypad_$mode" keypad
+done
+
+# ---- Suspended with Ctrl+Z, then ended with kill %1 --------------------------
+start suspended 80 24 "exec bash --norc --noprofile -i"
+t send-keys -t suspended "'$PELM'" Enter
+expect_text() {  # SESSION TEXT: up to 10 s for the pane to show TEXT
+  wait_until sh -c "tmux -L '$SOCKET' -f '$WORK/tmux.conf' capture-pane -p -t '$1' | grep -qF -- '$2'"
+}
+expect_text suspended "Corrected: perm cond" || fail "suspended: pelm did not start"
+t send-keys -t suspended C-z
+expect_text suspended "Stopped" || fail "suspended: Ctrl+Z did not stop pelm"
+# wait returns at once for a job that is still stopped, so the shell first
+# polls until pelm is gone (or 5 s pass).
+t send-keys -t suspended "pid=\$(jobs -p %1); kill %1; for i in \$(seq 50); do" \
+  " kill -0 \$pid 2>/dev/null || break; sleep 0.1; done; wait \$pid; echo \"status \$?\" >status" Enter
+if wait_until test -s "$WORK/suspended/status"; then
+  [ "$(cat "$WORK/suspended/status")" = "status 143" ] ||
+    fail "suspended: kill %1 ended pelm with $(cat "$WORK/suspended/status"), not SIGTERM"
+  [ "$(bytes_of "$WORK/suspended/pelm.ini")" = "50 03 60 01" ] ||
+    fail "suspended: pelm.ini holds $(bytes_of "$WORK/suspended/pelm.ini")"
+else
+  fail "suspended: kill %1 did not end the stopped pelm"
+  t capture-pane -p -t suspended | grep -v '^$' >&2
+fi
+
 if [ "$FAILED" -ne 0 ]; then
   echo "tmux end-to-end: FAILED" >&2
   exit 1

@@ -4,12 +4,13 @@
 # Interactive: pelm.exe runs under wine in a detached 31 x 19 tmux pane
 # (wine's console then draws on that terminal), keys go in with send-keys
 # and the screen comes back with capture-pane -e. Each screen is compared
-# with a picture in wine/ beside this script: the 19 rows of text, a line
-# "--", 19 rows of colour marks (G bright green, w grey or the default
-# colour, ? any other colour, . a blank cell, whatever its colour), and the
-# line "cursor: COLUMN,ROW" (1-based). Ctrl+C must end the program and
-# leave the window's position in "pelm.ini": left in the low 16 bits, top
-# in the high 16 bits of a little-endian 32-bit record.
+# with a picture in wine/ beside this script: the 19 rows of text (fewer
+# in a shorter pane), a line "--", as many rows of colour marks (G bright
+# green, w grey or the default colour, ? any other colour, . a blank cell,
+# whatever its colour), and the line "cursor: COLUMN,ROW" (1-based).
+# Ctrl+C must end the program and leave the window's position in
+# "pelm.ini": left in the low 16 bits, top in the high 16 bits of a
+# little-endian 32-bit record.
 #
 # Batch: pelm.exe < wine/entries.txt under wine must write byte for byte
 # what the Linux build writes for the same input.
@@ -80,14 +81,15 @@ wait_until() {
 
 bytes_of() { od -An -tx1 "$1" | tr -s ' \n' ' ' | sed 's/^ //; s/ $//'; }
 
-# picture NAME: the pane as a picture (format above).
+# picture NAME [ROWS]: the pane as a picture (format above) of the console's
+# 31 columns and ROWS rows (19 by default; a shorter pane shows fewer).
 picture() {
   {
     t capture-pane -p -e -N -t "$1"
     echo "@cursor $(t display -p -t "$1" '#{cursor_x},#{cursor_y}')"
   } | python3 -c '
 import re, sys
-cols, rows = 31, 19
+cols, rows = 31, int(sys.argv[1])
 text = [[" "] * cols for _ in range(rows)]
 mark = [["."] * cols for _ in range(rows)]
 cursor = "?"
@@ -129,25 +131,33 @@ print("\n".join("".join(r) for r in text))
 print("--")
 print("\n".join("".join(r) for r in mark))
 print("cursor: " + cursor)
-'
+' "${2:-19}"
 }
 
-screen_is() { picture "$1" | cmp -s - "$2"; }
+screen_is() { picture "$1" "$3" | cmp -s - "$2"; }
 
-# expect SESSION PICTURE SECONDS: waits for the pane to show wine/PICTURE.txt.
+# expect SESSION PICTURE SECONDS [ROWS]: waits for the pane to show
+# wine/PICTURE.txt.
 expect() {
   local file="$EXPECTED/$2.txt"
   if [ -n "${PELM_E2E_UPDATE:-}" ]; then
-    sleep 3
-    picture "$1" >"$file"
+    # Written once the screen has stopped changing for 3 s (wine is slow).
+    local before now=""
+    for _ in $(seq 20); do
+      before=$now
+      sleep 3
+      now=$(picture "$1" "${4:-19}")
+      [ "$now" = "$before" ] && break
+    done
+    printf '%s\n' "$now" >"$file"
     pass "$2 (written)"
     return
   fi
-  if wait_until "$3" screen_is "$1" "$file"; then
+  if wait_until "$3" screen_is "$1" "$file" "${4:-19}"; then
     pass "$2"
   else
     fail "$1: the screen is not $2"
-    picture "$1" | diff -u "$file" - >&2
+    picture "$1" "${4:-19}" | diff -u "$file" - >&2
   fi
 }
 
@@ -292,6 +302,29 @@ expect large banner 60
 t send-keys -t large -l -- "1234567890123456789012345678901234"
 expect large large_wrapped 30
 interrupt large
+
+# ---- A 40 x 15 console: every entry whole on its own row ---------------------
+# The console's window is 15 rows of the 31 x 19 buffer; sixteen entries move
+# it down the buffer, then "78 1 1" is typed on its last row.
+start short 40 15
+expect short short_banner 60 15
+for n in $(seq 10 25); do type_entries short "$n 1 1"; done
+t send-keys -t short -l -- "78 1 1"
+expect short short_entries 60 15
+interrupt short
+
+# ---- A paste of 702 keys, longer than the key ring ----------------------------
+start paste
+expect paste banner 60
+paste="15 5 10"
+while [ ${#paste} -lt 700 ]; do paste="$paste 9"; done
+t set-buffer -b pelm "$paste"
+t paste-buffer -b pelm -t paste
+t send-keys -t paste Enter
+# wine's console takes the keys slowly (about 20 a second here).
+wait_until 240 sh -c "tmux -L '$SOCKET' -f '$WORK/tmux.conf' capture-pane -p -t paste | grep -q '11 3.7'"
+expect paste paste 60
+interrupt paste
 
 if [ $FAILED -ne 0 ]; then
   echo "wine end-to-end: FAILED" >&2

@@ -56,6 +56,11 @@ constexpr Key ch(std::uint16_t vk, std::uint16_t scan, std::uint8_t c, std::uint
   return {vk, scan, c, state};
 }
 constexpr Key kX = ch('X', 0x2D, 'x');
+constexpr Key kKeypad(int digit) {
+  constexpr std::uint16_t kScan[] = {0x52, 0x4F, 0x50, 0x51, 0x4B, 0x4C, 0x4D, 0x47, 0x48, 0x49};
+  return ch(static_cast<std::uint16_t>(VK_NUMPAD0 + digit), kScan[digit],
+            static_cast<std::uint8_t>('0' + digit));
+}
 
 // The presses that the events hold; every press must be followed at once by
 // its release with the same fields, and every repeat count must be 1.
@@ -130,6 +135,17 @@ const std::vector<Case>& cases() {
       {"\x1b[[A\x1b[[B\x1b[[C\x1b[[D\x1b[[E", {f(1), f(2), f(3), f(4), f(5)}},
       {"\x1b[17~\x1b[18~\x1b[19~\x1b[20~\x1b[21~", {f(6), f(7), f(8), f(9), f(10)}},
       {"\x1b[23~\x1b[24~", {f(11), f(12)}},
+      // The keypad in application keypad mode: the keypad's own keys, with
+      // NumLock on; the keypad in numeric mode sends plain characters.
+      {"\x1bOp\x1bOq\x1bOr\x1bOs\x1bOt",
+       {kKeypad(0), kKeypad(1), kKeypad(2), kKeypad(3), kKeypad(4)}},
+      {"\x1bOu\x1bOv\x1bOw\x1bOx\x1bOy",
+       {kKeypad(5), kKeypad(6), kKeypad(7), kKeypad(8), kKeypad(9)}},
+      {"\x1bOn\x1bOj\x1bOk\x1bOm",
+       {ch(0x6E, 0x53, '.'), ch(0x6A, 0x37, '*'), ch(0x6B, 0x4E, '+'), ch(0x6D, 0x4A, '-')}},
+      {"\x1bOo\x1bOM", {ch(0x6F, 0x35, '/', kEnh), ch(VK_RETURN, 0x1C, 13, kEnh)}},
+      {"\x1bO5q\x1b\x1bOp", {with(kKeypad(1), kCtrl), with(kKeypad(0), kAlt)}},
+      {"\x1bOz\x1bOlx", {kX}},
       // Modifiers carried by the sequence.
       {"\x1b[1;2A", {with(kUp, kShift)}},
       {"\x1b[1;5D", {with(kLeft, kCtrl)}},
@@ -257,7 +273,11 @@ TEST(KeyDecoder, EventsGiveTheConsoleKeyCodes) {
                                                                        {"\x7f", 8},
                                                                        {"\r", 13},
                                                                        {"\x1b", 27},
-                                                                       {"\x1b[1;5H", 0x77FF}};
+                                                                       {"\x1b[1;5H", 0x77FF},
+                                                                       {"\x1bOq", '1'},
+                                                                       {"\x1bOn", '.'},
+                                                                       {"\x1bOo", '/'},
+                                                                       {"\x1bOM", 13}};
   for (const auto& [bytes, code] : table) {
     KeyDecoder decoder;
     std::vector<KeyEventRecord> events;

@@ -237,6 +237,28 @@ TEST(ScreenRenderer, WindowIsClippedToTheTerminal) {
   EXPECT_TRUE(out.ends_with("\x1b[?25l")) << "the cursor is off the terminal";
 }
 
+// A terminal shorter than the window shows the rows from `firstRow` on, with
+// the cursor where its row is drawn; going back to row 0 shows the top.
+TEST(ScreenRenderer, FirstRowPicksThePartOfTheWindowShown) {
+  std::vector<std::string> rows;
+  for (int r = 0; r < 19; ++r) rows.push_back(std::string(31, static_cast<char>('a' + r)));
+  Snapshot s = frame(rows);
+  s.cursor = {4, 12};
+  s.cursorInfo.visible = kTrue;
+  ScreenRenderer renderer;
+  MiniTerminal terminal(31, 5);
+  terminal.play(renderer.render(s, 31, 5, 10));
+  for (int r = 0; r < 5; ++r) EXPECT_EQ(terminal.at(0, r).ch, U'k' + r) << r;
+  EXPECT_TRUE(terminal.cursorVisible());
+  EXPECT_EQ(terminal.row(), 2);
+  EXPECT_EQ(terminal.column(), 4);
+  EXPECT_EQ(renderer.rowsDrawn(), 5);
+  terminal.play(renderer.render(s, 31, 5, 0));
+  EXPECT_EQ(terminal.at(30, 0).ch, U'a');
+  EXPECT_EQ(terminal.at(30, 4).ch, U'e');
+  EXPECT_FALSE(terminal.cursorVisible()) << "row 12 is not drawn";
+}
+
 TEST(ScreenRenderer, ResizeOrInvalidateRedrawsEverything) {
   ScreenRenderer renderer;
   const Snapshot s = frame({"ab"});

@@ -222,6 +222,45 @@ TEST_F(TerminalPlatformTest, ResizeChangesOnlyTheLargestWindow) {
   EXPECT_EQ(platform.GetLargestConsoleWindowSize(output), (Coord{31, 19}));
 }
 
+// Shrunk below the window, the terminal shows the rows that hold the
+// cursor (so typing is never on a row that is not drawn); grown back, the
+// whole window again.
+TEST_F(TerminalPlatformTest, ShortTerminalShowsTheRowsAroundTheCursor) {
+  Pty pty(40, 20);
+  TerminalPlatform platform(onTerminal(pty));
+  const Handle output = platform.GetStdHandle(StdHandle::Output);
+  platform.SetConsoleScreenBufferSize(output, {31, 19});
+  platform.SetConsoleWindowInfo(output, kTrue, {0, 0, 30, 18});
+  for (int r = 0; r < 19; ++r) {
+    const CharInfo cell{static_cast<std::uint8_t>('a' + r), 7};
+    SmallRect region{0, static_cast<std::int16_t>(r), 0, static_cast<std::int16_t>(r)};
+    platform.WriteConsoleOutputA(output, &cell, {1, 1}, {0, 0}, &region);
+  }
+  platform.SetConsoleCursorPosition(output, {1, 15});
+  platform.render();
+  pty.output();
+
+  winsize smaller{};
+  smaller.ws_col = 40;
+  smaller.ws_row = 8;
+  ioctl(pty.master, TIOCSWINSZ, &smaller);
+  platform.handleSignal(SIGWINCH);
+  // Rows 8 to 15 of the window: 'i' on the top row, the cursor on the last.
+  const std::string shrunk = pty.output();
+  EXPECT_NE(shrunk.find("\x1b[8Hp"), std::string::npos) << shrunk;
+  EXPECT_EQ(shrunk.find("\x1b[9H"), std::string::npos) << shrunk;
+  EXPECT_NE(shrunk.find("\x1b[8;2H"), std::string::npos) << shrunk;
+
+  winsize grown{};
+  grown.ws_col = 40;
+  grown.ws_row = 20;
+  ioctl(pty.master, TIOCSWINSZ, &grown);
+  platform.handleSignal(SIGWINCH);
+  const std::string whole = pty.output();
+  EXPECT_NE(whole.find("\x1b[19Hs"), std::string::npos) << whole;
+  EXPECT_NE(whole.find("\x1b[16;2H"), std::string::npos) << whole;
+}
+
 TEST_F(TerminalPlatformTest, RedirectedOutputGoesToTheStream) {
   Pty pty;
   int fds[2];

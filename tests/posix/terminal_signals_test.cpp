@@ -6,6 +6,7 @@
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -195,6 +196,139 @@ TEST(TerminalSignals, SuspendGivesTheTerminalBackAndContinueRedraws) {
   const int ended = child.wait();
   EXPECT_TRUE(WIFSIGNALED(ended));
   EXPECT_TRUE(child.modesRestored());
+}
+
+// A job of a shell: the test's child is the shell, a session leader whose
+// controlling terminal is the pseudo-terminal; pelm is the shell's child
+// in a process group of its own that starts in the foreground. The shell
+// takes the terminal back when told and reports pelm's changes of state.
+class ShellJob {
+ public:
+  ShellJob() {
+    winsize size{};
+    size.ws_col = 40;
+    size.ws_row = 20;
+    EXPECT_EQ(openpty(&master_, &slave_, nullptr, nullptr, &size), 0);
+    int toShell[2];
+    int fromShell[2];
+    int report[2];
+    EXPECT_EQ(pipe(toShell), 0);
+    EXPECT_EQ(pipe(fromShell), 0);
+    EXPECT_EQ(pipe(report), 0);
+    shell_ = fork();
+    if (shell_ == 0) runShell(toShell[0], fromShell[1], report[1]);
+    close(toShell[0]);
+    close(fromShell[1]);
+    close(report[1]);
+    toShell_ = toShell[1];
+    fromShell_ = fromShell[0];
+    report_ = report[0];
+    EXPECT_EQ(read(fromShell_, &pelm_, sizeof pelm_), static_cast<ssize_t>(sizeof pelm_));
+  }
+  ~ShellJob() {
+    if (pelm_ > 0) kill(pelm_, SIGKILL);
+    kill(shell_, SIGKILL);
+    waitpid(shell_, nullptr, 0);
+    for (const int fd : {master_, slave_, toShell_, fromShell_, report_}) close(fd);
+  }
+  void signal(int signo) const { kill(pelm_, signo); }
+  void takeTerminal() const { EXPECT_EQ(write(toShell_, "t", 1), 1); }
+  // pelm's next change of state as the shell's waitpid(WUNTRACED) sees it,
+  // or -1 when none comes within `ms`.
+  int nextState(int ms) const {
+    pollfd p{fromShell_, POLLIN, 0};
+    int status = -1;
+    if (poll(&p, 1, ms) > 0 && read(fromShell_, &status, sizeof status) != sizeof status) {
+      status = -1;
+    }
+    return status;
+  }
+  void askForNextState() const { EXPECT_EQ(write(toShell_, "w", 1), 1); }
+  bool drawn() const {
+    pollfd p{master_, POLLIN, 0};
+    std::string seen;
+    for (int i = 0; i < 500 && seen.find("\x1b[?25h") == std::string::npos; ++i) {
+      if (poll(&p, 1, 10) <= 0) continue;
+      char buffer[4096];
+      const ssize_t n = read(master_, buffer, sizeof buffer);
+      if (n > 0) seen.append(buffer, static_cast<std::size_t>(n));
+    }
+    return seen.find("\x1b[?25h") != std::string::npos;
+  }
+  std::string events() const {
+    char buffer[16];
+    pollfd p{report_, POLLIN, 0};
+    if (poll(&p, 1, 0) <= 0) return "";
+    const ssize_t n = read(report_, buffer, sizeof buffer);
+    return n > 0 ? std::string(buffer, static_cast<std::size_t>(n)) : "";
+  }
+
+ private:
+  [[noreturn]] void runShell(int commands, int answers, int report) {
+    setsid();
+    ioctl(slave_, TIOCSCTTY, 0);
+    ::signal(SIGTTOU, SIG_IGN);
+    const pid_t pelm = fork();
+    if (pelm == 0) runPelm(report);
+    setpgid(pelm, pelm);
+    (void)!write(answers, &pelm, sizeof pelm);
+    char command = 0;
+    while (read(commands, &command, 1) == 1) {
+      if (command == 't') tcsetpgrp(slave_, getpgrp());
+      int status = 0;
+      if (command == 'w' && waitpid(pelm, &status, WUNTRACED) == pelm) {
+        (void)!write(answers, &status, sizeof status);
+      }
+    }
+    _exit(0);
+  }
+  [[noreturn]] void runPelm(int report) {
+    setpgid(0, 0);
+    tcsetpgrp(slave_, getpgrp());  // SIGTTOU is still ignored here
+    ::signal(SIGTTOU, SIG_DFL);
+    reportFd = report;
+    TerminalOptions options;
+    options.inputFd = slave_;
+    options.outputFd = slave_;
+    options.inputIsTerminal = true;
+    options.outputIsTerminal = true;
+    auto* platform = new TerminalPlatform(options);
+    install(platform);
+    platform->SetConsoleCtrlHandler(reportEvent, kTrue);
+    const Handle input = platform->GetStdHandle(StdHandle::Input);
+    for (;;) platform->WaitForSingleObject(input, 20);
+  }
+
+  int master_ = -1;
+  int slave_ = -1;
+  pid_t shell_ = -1;
+  pid_t pelm_ = -1;
+  int toShell_ = -1;
+  int fromShell_ = -1;
+  int report_ = -1;
+};
+
+// Ctrl+Z, the shell takes the terminal, and the stopped job is continued in
+// the background (bg, or the SIGCONT that kill sends): pelm must not take
+// the terminal back from there, which would stop it again, and a SIGTERM
+// then ends it at once, its handlers run.
+TEST(TerminalSignals, ContinuedInTheBackgroundEndsOnSigtermWithoutWaiting) {
+  ShellJob job;
+  ASSERT_TRUE(job.drawn());
+  job.signal(SIGTSTP);
+  job.askForNextState();
+  const int stopped = job.nextState(5000);
+  ASSERT_TRUE(stopped != -1 && WIFSTOPPED(stopped));
+  job.takeTerminal();
+  job.askForNextState();
+  job.signal(SIGCONT);
+  EXPECT_EQ(job.nextState(500), -1) << "continued in the background, pelm stopped again";
+  job.signal(SIGTERM);
+  const int ended = job.nextState(5000);
+  ASSERT_NE(ended, -1) << "SIGTERM did not end pelm";
+  ASSERT_TRUE(WIFSIGNALED(ended)) << "stopped or exited: " << ended;
+  EXPECT_EQ(WTERMSIG(ended), SIGTERM);
+  EXPECT_EQ(job.events(), "6");
 }
 
 }  // namespace
