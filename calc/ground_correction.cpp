@@ -27,8 +27,6 @@ float lossRatio(float perm, float cond, float freq) { return lossRatioIn<Real>(p
 
 float corrected(float value, float x) { return correctedIn<Real>(value, x); }
 
-bool usesX87() { return kX87; }
-
 std::string_view displayMask(float value) {
   const double v = value;
   if (v < 0.995) return "#.## ";

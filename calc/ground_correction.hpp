@@ -17,8 +17,6 @@ namespace pelm::calc {
 bool isUsable(float perm, float cond, float freq);
 float lossRatio(float perm, float cond, float freq);
 float corrected(float value, float x);
-// Whether this build computes on the x87 unit (false: ExtendedReal).
-bool usesX87();
 // "#.## " below 0.995, "#.# " below 9.95, "## " below 99.5, else "### ";
 // the binary32 value compared exactly with the binary64 limits.
 std::string_view displayMask(float value);

@@ -319,12 +319,16 @@ TEST_F(ExtendedDifferential, RandomEntriesAgree) {
 }
 
 TEST_F(ExtendedDifferential, RandomBitPatternsAgree) {
-  // Any singles at all: NaNs with payloads, infinities, subnormals, signs.
+  // Any singles at all: quiet NaNs with payloads, infinities, subnormals,
+  // signs.
   std::mt19937 rng(13);
   for (int i = 0; i < 300000; ++i) {
     const auto p = std::bit_cast<float>(static_cast<std::uint32_t>(rng()));
     const auto c = std::bit_cast<float>(static_cast<std::uint32_t>(rng()));
     const auto f = std::bit_cast<float>(static_cast<std::uint32_t>(rng()));
+    if (testing::isSignallingNaN(p) || testing::isSignallingNaN(c) || testing::isSignallingNaN(f)) {
+      continue;  // the x87 itself answers two ways
+    }
     expectSame(p, c, f);
     if (::testing::Test::HasFailure()) return;
   }

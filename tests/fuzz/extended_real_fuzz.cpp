@@ -1,6 +1,7 @@
 // The portable extended type against the x87 unit on arbitrary bit
 // patterns: the first 12 bytes are three singles put through the whole
-// correction; the rest is a chain of operations, each a byte (the
+// correction (unless one is a signalling NaN, on which the x87 answers two
+// ways, see x87_reference.hpp); the rest is a chain of operations, each a byte (the
 // operation, the operand's width and order) and the operand's 8 bytes,
 // compared after every step. Where there is no x87 unit it checks nothing.
 #include <cstddef>
@@ -55,7 +56,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (size < 12) return 0;
   float fields[3];
   std::memcpy(fields, data, sizeof fields);
-  checkCorrection(fields[0], fields[1], fields[2]);
+  bool signalling = false;
+  for (float f : fields) signalling = signalling || pelm::testing::isSignallingNaN(f);
+  if (!signalling) checkCorrection(fields[0], fields[1], fields[2]);
 
   ExtendedReal soft(fields[0]);
   volatile long double hard = fields[0];

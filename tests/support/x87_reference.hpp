@@ -41,6 +41,18 @@ inline Encoding encodingOf(long double v) {
   return e;
 }
 
+// A signalling NaN single gets two answers from the x87: widened by a load
+// of its own (fld) it is quiet before the operation, but as the memory
+// operand of the operation (fmul m32, which compilers emit too) it is still
+// signalling there and loses to a quiet NaN operand. ExtendedReal widens as
+// a load does. The program never computes with a NaN field (the entry is
+// unusable), so comparisons of the whole correction leave such fields out.
+inline bool isSignallingNaN(float v) {
+  std::uint32_t bits;
+  std::memcpy(&bits, &v, sizeof bits);
+  return (bits & 0x7FC00000u) == 0x7F800000u && (bits & 0x003FFFFFu) != 0;
+}
+
 // Precision control 64 bits, round to nearest; the program's start-up does
 // the same. Windows starts processes at 53 bits.
 inline void setX87Precision() {
