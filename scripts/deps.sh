@@ -5,6 +5,7 @@ set -euo pipefail
 need=(cmake ninja-build g++ googletest)
 if [[ "${1:-build}" == test ]]; then
   need+=(clang libclang-rt-14-dev tmux g++-mingw-w64-x86-64 wine64 mawk)
+  need+=(qemu-user g++-aarch64-linux-gnu)  # the aarch64 cross build, run under qemu
 fi
 missing=()
 for p in "${need[@]}"; do

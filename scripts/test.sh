@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds and runs every test: unit and scenario tests (plain, ASan+UBSan and,
 # for the threaded key ring, ThreadSanitizer), the fuzzers for a bounded
-# time, the batch, terminal (tmux) and Windows (wine) end-to-end tests, and
-# the cross-built tests under wine. Installs what is missing first.
+# time, the batch, terminal (tmux) and Windows (wine) end-to-end tests, the
+# cross-built tests under wine, and the aarch64 build's tests and batch
+# output under qemu. Installs what is missing first.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$root"
@@ -45,6 +46,9 @@ done
 
 stage "batch end-to-end"
 tests/e2e/batch_e2e.sh build/release/app/pelm
+
+stage "aarch64: cross-built tests under qemu, batch output byte-equal to this build's"
+scripts/aarch64_tests.sh build/release/app/pelm build/aarch64
 
 stage "terminal end-to-end (tmux)"
 tests/e2e/tmux_e2e.sh build/release/app/pelm
