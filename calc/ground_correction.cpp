@@ -1,29 +1,31 @@
 #include "calc/ground_correction.hpp"
 
+#include <limits>
+#include <type_traits>
+
+#include "calc/correction_formula.hpp"
+#include "calc/extended_real.hpp"
+
 namespace pelm::calc {
 namespace {
-// The constants are binary64 values widened exactly: the double 0.001, not
-// the long double nearest to 0.001.
-constexpr double kMilli = 0.001;
-constexpr double kLossFactor = 5.563250277239589e-05;
+// The x87 unit does the arithmetic where long double is its 80-bit format
+// (x86 and x86-64 with gcc, clang and mingw); elsewhere long double has a
+// 113-bit significand (aarch64 Linux) or is a plain double (MSVC, Apple
+// arm64), and the portable type gives the same bits instead.
+#if defined(PELM_SOFT_EXTENDED) && PELM_SOFT_EXTENDED
+constexpr bool kX87 = false;
+#else
+constexpr bool kX87 = std::numeric_limits<long double>::digits == 64 &&
+                      std::numeric_limits<long double>::max_exponent == 16384;
+#endif
+using Real = std::conditional_t<kX87, LongDoubleReal, ExtendedReal>;
 }  // namespace
 
 bool isUsable(float perm, float cond, float freq) { return perm > 0 && cond > 0 && freq > 0; }
 
-float lossRatio(float perm, float cond, float freq) {
-  const long double numerator = static_cast<long double>(cond) * static_cast<long double>(kMilli);
-  const long double denominator =
-      (static_cast<long double>(perm) * static_cast<long double>(freq)) *
-      static_cast<long double>(kLossFactor);
-  // Rounded once, from extended straight to binary32.
-  return static_cast<float>(numerator / denominator);
-}
+float lossRatio(float perm, float cond, float freq) { return lossRatioIn<Real>(perm, cond, freq); }
 
-float corrected(float value, float x) {
-  const long double wide = static_cast<long double>(x);
-  const long double denominator = wide * wide + 1.0L;
-  return static_cast<float>(static_cast<long double>(value) / denominator);
-}
+float corrected(float value, float x) { return correctedIn<Real>(value, x); }
 
 std::string_view displayMask(float value) {
   const double v = value;

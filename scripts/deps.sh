@@ -9,6 +9,7 @@ need=(cmake ninja-build g++)
 if [[ "${1:-build}" == test ]]; then
   need+=(googletest clang libclang-rt-14-dev tmux g++-mingw-w64-x86-64 wine64 mawk python3
     dpkg-dev groff-base zip unzip file)
+  need+=(qemu-user g++-aarch64-linux-gnu)  # the aarch64 cross build, run under qemu
 fi
 missing=()
 for p in "${need[@]}"; do

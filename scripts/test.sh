@@ -2,7 +2,8 @@
 # Builds and runs every test: unit and scenario tests (plain, ASan+UBSan and,
 # for every test labelled "threaded", ThreadSanitizer), the fuzzers for a
 # bounded time, the batch, terminal (tmux) and Windows (wine) end-to-end
-# tests, the cross-built tests under wine, and the packages (built into
+# tests, the cross-built tests under wine, the aarch64 build's tests and
+# batch output under qemu, and the packages (built into
 # dist/, then unpacked and run). Installs what is missing first.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -50,6 +51,9 @@ tests/e2e/batch_e2e.sh build/release/app/pelm
 
 stage "command line end-to-end"
 tests/e2e/command_line_e2e.sh build/release/app/pelm
+
+stage "aarch64: cross-built tests under qemu, batch output byte-equal to this build's"
+scripts/aarch64_tests.sh build/release/app/pelm build/aarch64
 
 stage "terminal end-to-end (tmux)"
 tests/e2e/tmux_e2e.sh build/release/app/pelm
