@@ -67,21 +67,21 @@ void startPlacement() {
   std::uint32_t mode = 0;
   p.GetConsoleMode(input, &mode);
   p.SetConsoleMode(input,
-                   (mode & ~platform::ENABLE_QUICK_EDIT_MODE) | platform::ENABLE_EXTENDED_FLAGS);
+                   (mode & ~platform::kEnableQuickEditMode) | platform::kEnableExtendedFlags);
 
   placement.window = p.GetConsoleWindow();
   std::int32_t left = 0;
   std::int32_t top = 0;
   unpackPosition(packed, left, top);
   p.SetWindowPos(placement.window, 0, left, top, 0, 0,
-                 platform::SWP_NOSIZE | platform::SWP_NOZORDER | platform::SWP_SHOWWINDOW);
+                 platform::kSwpNoSize | platform::kSwpNoZOrder | platform::kSwpShowWindow);
 
   const platform::MenuHandle menu = p.GetSystemMenu(placement.window, platform::kFalse);
-  p.DeleteMenu(menu, platform::SC_MAXIMIZE, platform::MF_BYCOMMAND);
-  p.DeleteMenu(menu, platform::SC_SIZE, platform::MF_BYCOMMAND);
+  p.DeleteMenu(menu, platform::kScMaximize, platform::kMfByCommand);
+  p.DeleteMenu(menu, platform::kScSize, platform::kMfByCommand);
 
-  const std::int32_t style = p.GetWindowLongA(placement.window, platform::GWL_STYLE);
-  p.SetWindowLongA(placement.window, platform::GWL_STYLE, style & ~platform::WS_MAXIMIZEBOX);
+  const std::int32_t style = p.GetWindowLongA(placement.window, platform::kGwlStyle);
+  p.SetWindowLongA(placement.window, platform::kGwlStyle, style & ~platform::kWsMaximizeBox);
 
   // Drops one key typed before this point; as the first use of the key queue
   // it also registers the queue's control handler, so ours, registered

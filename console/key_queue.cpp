@@ -1,5 +1,5 @@
 // Platform calls: PeekConsoleInputA and ReadConsoleInputA (one record at a
-// time, on the input handle), MapVirtualKeyA (MAPVK_VK_TO_CHAR) and
+// time, on the input handle), MapVirtualKeyA (kMapVkToChar) and
 // SetConsoleCtrlHandler. Run-time library: isupper, islower, tolower, toupper
 // (in the process's character-type locale) and atexit.
 #include "console/key_queue.hpp"
@@ -16,9 +16,9 @@ namespace {
 
 using platform::KeyEventRecord;
 
-constexpr std::uint32_t kAltFlags = platform::RIGHT_ALT_PRESSED | platform::LEFT_ALT_PRESSED;
-constexpr std::uint32_t kCtrlFlags = platform::RIGHT_CTRL_PRESSED | platform::LEFT_CTRL_PRESSED;
-constexpr std::uint32_t kAltAloneMask = kCtrlFlags | platform::SHIFT_PRESSED;
+constexpr std::uint32_t kAltFlags = platform::kRightAltPressed | platform::kLeftAltPressed;
+constexpr std::uint32_t kCtrlFlags = platform::kRightCtrlPressed | platform::kLeftCtrlPressed;
+constexpr std::uint32_t kAltAloneMask = kCtrlFlags | platform::kShiftPressed;
 constexpr std::uint16_t kNumpad0 = 0x60;  // VK_NUMPAD0; VK_NUMPAD9 is 0x69
 constexpr std::uint16_t kNumpad9 = 0x69;
 
@@ -192,7 +192,7 @@ void registerExitHookOnce() {
 KeyCode column(const KeyColumns& row, std::uint32_t flags) {
   if ((flags & kAltFlags) != 0) return row.alt;
   if ((flags & kCtrlFlags) != 0) return row.ctrl;
-  if ((flags & platform::SHIFT_PRESSED) != 0) return row.shift;
+  if ((flags & platform::kShiftPressed) != 0) return row.shift;
   return row.plain;
 }
 
@@ -301,7 +301,7 @@ void pumpConsoleInput() {
     if (host.ReadConsoleInputA(input, &record, 1, &count) == platform::kFalse || count == 0) {
       return;
     }
-    if (record.eventType == platform::KEY_EVENT) handleKeyRecord(record.key);
+    if (record.eventType == platform::kKeyEvent) handleKeyRecord(record.key);
     if (queue.heldRepeats > 0) return;
   }
 }
@@ -352,7 +352,7 @@ void pushKey(KeyCode code) {
 KeyCode lookupKeyCode(const KeyEventRecord& event) {
   const std::uint32_t flags = event.controlKeyState;
   const std::uint32_t ch = event.asciiChar;
-  if ((flags & platform::ENHANCED_KEY) != 0 && ch == 0) {
+  if ((flags & platform::kEnhancedKey) != 0 && ch == 0) {
     return lookupEnhancedKey(event.virtualScanCode, flags);
   }
   const KeyCode character = ch != 0 ? static_cast<KeyCode>(ch) : kNoKey;
@@ -366,7 +366,7 @@ KeyCode lookupKeyCode(const KeyEventRecord& event) {
   // (in either case), or no character at all with none of its own: AltGr+7
   // reporting '{' stays '{', Ctrl+2 reporting 0 is no key.
   const std::uint32_t mapped =
-      platform::current().MapVirtualKeyA(event.virtualKeyCode, platform::MAPVK_VK_TO_CHAR) &
+      platform::current().MapVirtualKeyA(event.virtualKeyCode, platform::kMapVkToChar) &
       0xFFFFu;
   if (ch == mapped || ch == swapCase(mapped)) return cell;
   return character;
@@ -399,9 +399,9 @@ void translateKeyEvent(const KeyEventRecord& event) {
 
 platform::Bool closeKeyHandler(std::uint32_t ctrlType) {
   switch (ctrlType) {
-    case platform::CTRL_CLOSE_EVENT:
-    case platform::CTRL_LOGOFF_EVENT:
-    case platform::CTRL_SHUTDOWN_EVENT:
+    case platform::kCtrlCloseEvent:
+    case platform::kCtrlLogoffEvent:
+    case platform::kCtrlShutdownEvent:
       pushKey(kCloseKey);
       return platform::kTrue;
     default:

@@ -41,7 +41,7 @@ void openHandles() {
   std::uint32_t mode = 0;
   // Processed input turns Ctrl+C into a control event instead of a key.
   if (state.input != 0 && p.GetConsoleMode(state.input, &mode)) {
-    p.SetConsoleMode(state.input, mode | platform::ENABLE_PROCESSED_INPUT);
+    p.SetConsoleMode(state.input, mode | platform::kEnableProcessedInput);
   }
   state.outputPages[0] = output;
   state.activePage = 0;

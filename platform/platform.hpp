@@ -1,11 +1,18 @@
 // The platform boundary: every console, window and standard-stream call the
 // program makes, named after the Windows call it stands for, with portable
-// types of our own. Three backends implement it: platform/win32 (the real
-// console), platform/posix (the console model drawn on a terminal) and
-// platform/model (the console kept in memory, for tests).
+// types of our own. Four implementations, in three backend directories:
+// platform/win32 (Win32Platform, the real console), platform/posix
+// (TerminalPlatform, the console model drawn on a terminal, and
+// RedirectedPlatform, the plain standard streams when neither is a
+// terminal) and platform/model (ModelConsole, the console kept in memory,
+// for tests).
 //
 // Results follow the Windows conventions: Bool calls return nonzero on
-// success; handles are 0 when there is none.
+// success; handles are 0 when there is none. The constants carry the
+// Windows values under names of our own (kKeyEvent for KEY_EVENT,
+// kWaitTimeout for WAIT_TIMEOUT, ...): <windows.h> defines the Windows
+// spellings as macros, and with different names the order of includes can
+// never change what a name means.
 #pragma once
 
 #include <cstdint>
@@ -66,27 +73,27 @@ struct Rect {
 };
 
 // Console input mode bits.
-constexpr std::uint32_t ENABLE_PROCESSED_INPUT = 0x0001;
-constexpr std::uint32_t ENABLE_LINE_INPUT = 0x0002;
-constexpr std::uint32_t ENABLE_ECHO_INPUT = 0x0004;
-constexpr std::uint32_t ENABLE_QUICK_EDIT_MODE = 0x0040;
-constexpr std::uint32_t ENABLE_EXTENDED_FLAGS = 0x0080;
+constexpr std::uint32_t kEnableProcessedInput = 0x0001;
+constexpr std::uint32_t kEnableLineInput = 0x0002;
+constexpr std::uint32_t kEnableEchoInput = 0x0004;
+constexpr std::uint32_t kEnableQuickEditMode = 0x0040;
+constexpr std::uint32_t kEnableExtendedFlags = 0x0080;
 
 // Input event kinds.
-constexpr std::uint16_t KEY_EVENT = 0x0001;
-constexpr std::uint16_t MOUSE_EVENT = 0x0002;
-constexpr std::uint16_t WINDOW_BUFFER_SIZE_EVENT = 0x0004;
-constexpr std::uint16_t MENU_EVENT = 0x0008;
-constexpr std::uint16_t FOCUS_EVENT = 0x0010;
+constexpr std::uint16_t kKeyEvent = 0x0001;
+constexpr std::uint16_t kMouseEvent = 0x0002;
+constexpr std::uint16_t kWindowBufferSizeEvent = 0x0004;
+constexpr std::uint16_t kMenuEvent = 0x0008;
+constexpr std::uint16_t kFocusEvent = 0x0010;
 
 // dwControlKeyState bits.
-constexpr std::uint32_t RIGHT_ALT_PRESSED = 0x0001;
-constexpr std::uint32_t LEFT_ALT_PRESSED = 0x0002;
-constexpr std::uint32_t RIGHT_CTRL_PRESSED = 0x0004;
-constexpr std::uint32_t LEFT_CTRL_PRESSED = 0x0008;
-constexpr std::uint32_t SHIFT_PRESSED = 0x0010;
-constexpr std::uint32_t NUMLOCK_ON = 0x0020;
-constexpr std::uint32_t ENHANCED_KEY = 0x0100;
+constexpr std::uint32_t kRightAltPressed = 0x0001;
+constexpr std::uint32_t kLeftAltPressed = 0x0002;
+constexpr std::uint32_t kRightCtrlPressed = 0x0004;
+constexpr std::uint32_t kLeftCtrlPressed = 0x0008;
+constexpr std::uint32_t kShiftPressed = 0x0010;
+constexpr std::uint32_t kNumLockOn = 0x0020;
+constexpr std::uint32_t kEnhancedKey = 0x0100;
 
 struct KeyEventRecord {
   Bool keyDown = kFalse;
@@ -101,36 +108,36 @@ struct KeyEventRecord {
 // One console input event. Only key events carry data the program reads;
 // the other kinds are drained and dropped.
 struct InputRecord {
-  std::uint16_t eventType = KEY_EVENT;
+  std::uint16_t eventType = kKeyEvent;
   KeyEventRecord key;
   friend bool operator==(const InputRecord&, const InputRecord&) = default;
 };
 
 // Console control events.
-constexpr std::uint32_t CTRL_C_EVENT = 0;
-constexpr std::uint32_t CTRL_BREAK_EVENT = 1;
-constexpr std::uint32_t CTRL_CLOSE_EVENT = 2;
-constexpr std::uint32_t CTRL_LOGOFF_EVENT = 5;
-constexpr std::uint32_t CTRL_SHUTDOWN_EVENT = 6;
+constexpr std::uint32_t kCtrlCEvent = 0;
+constexpr std::uint32_t kCtrlBreakEvent = 1;
+constexpr std::uint32_t kCtrlCloseEvent = 2;
+constexpr std::uint32_t kCtrlLogoffEvent = 5;
+constexpr std::uint32_t kCtrlShutdownEvent = 6;
 
 using CtrlHandler = Bool (*)(std::uint32_t ctrlType);
 
 // MapVirtualKeyA map types.
-constexpr std::uint32_t MAPVK_VK_TO_CHAR = 2;
+constexpr std::uint32_t kMapVkToChar = 2;
 
 // Window calls.
-constexpr std::uint32_t SWP_NOSIZE = 0x0001;
-constexpr std::uint32_t SWP_NOZORDER = 0x0004;
-constexpr std::uint32_t SWP_SHOWWINDOW = 0x0040;
-constexpr std::uint32_t SC_SIZE = 0xF000;
-constexpr std::uint32_t SC_MAXIMIZE = 0xF030;
-constexpr std::uint32_t MF_BYCOMMAND = 0x0000;
-constexpr int GWL_STYLE = -16;
-constexpr std::int32_t WS_MAXIMIZEBOX = 0x00010000;
+constexpr std::uint32_t kSwpNoSize = 0x0001;
+constexpr std::uint32_t kSwpNoZOrder = 0x0004;
+constexpr std::uint32_t kSwpShowWindow = 0x0040;
+constexpr std::uint32_t kScSize = 0xF000;
+constexpr std::uint32_t kScMaximize = 0xF030;
+constexpr std::uint32_t kMfByCommand = 0x0000;
+constexpr int kGwlStyle = -16;
+constexpr std::int32_t kWsMaximizeBox = 0x00010000;
 
 // WaitForSingleObject results.
-constexpr std::uint32_t WAIT_OBJECT_0 = 0;
-constexpr std::uint32_t WAIT_TIMEOUT = 258;
+constexpr std::uint32_t kWaitObject0 = 0;
+constexpr std::uint32_t kWaitTimeout = 258;
 
 class Platform {
  public:

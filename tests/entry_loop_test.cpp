@@ -196,8 +196,8 @@ TEST(EntryLoop, EditingKeysWorkAfterTheWindowMovedDown) {
   for (int n = 10; n <= 25; ++n) s.thenType(std::to_string(n) + " 1 1\r");
   s.thenType("x8 1 2\b1");
   s.then([](platform::ModelConsole& m) {
-    m.typeKey(platform::VK_HOME, 0x47, platform::ENHANCED_KEY);
-    m.typeKey(platform::VK_DELETE, 0x53, platform::ENHANCED_KEY);
+    m.typeKey(platform::VK_HOME, 0x47, platform::kEnhancedKey);
+    m.typeKey(platform::VK_DELETE, 0x53, platform::kEnhancedKey);
     m.typeText("7\r");
   });
   s.run();
@@ -246,13 +246,13 @@ TEST(EntryLoop, AltKeypadNumberTypesItsCharacter) {
   Scenario s;
   s.then([](platform::ModelConsole& m) {
     using namespace platform;
-    const std::uint32_t alt = LEFT_ALT_PRESSED | NUMLOCK_ON;
-    m.pushInput({KEY_EVENT, {kTrue, 1, 0x12, 0x38, 0, alt}});  // Alt down
-    m.pushInput({KEY_EVENT, {kTrue, 1, 0x66, 0x4D, 0, alt}});  // keypad 6
-    m.pushInput({KEY_EVENT, {kFalse, 1, 0x66, 0x4D, 0, alt}});
-    m.pushInput({KEY_EVENT, {kTrue, 1, 0x65, 0x4C, 0, alt}});  // keypad 5
-    m.pushInput({KEY_EVENT, {kFalse, 1, 0x65, 0x4C, 0, alt}});
-    m.pushInput({KEY_EVENT, {kFalse, 1, 0x12, 0x38, 0, NUMLOCK_ON}});  // Alt up
+    const std::uint32_t alt = kLeftAltPressed | kNumLockOn;
+    m.pushInput({kKeyEvent, {kTrue, 1, 0x12, 0x38, 0, alt}});  // Alt down
+    m.pushInput({kKeyEvent, {kTrue, 1, 0x66, 0x4D, 0, alt}});  // keypad 6
+    m.pushInput({kKeyEvent, {kFalse, 1, 0x66, 0x4D, 0, alt}});
+    m.pushInput({kKeyEvent, {kTrue, 1, 0x65, 0x4C, 0, alt}});  // keypad 5
+    m.pushInput({kKeyEvent, {kFalse, 1, 0x65, 0x4C, 0, alt}});
+    m.pushInput({kKeyEvent, {kFalse, 1, 0x12, 0x38, 0, kNumLockOn}});  // Alt up
   });
   s.run();
   EXPECT_EQ(s.model().screenRow(10), pad("A"));
@@ -264,7 +264,7 @@ TEST(EntryLoop, CtrlCWhileTypingSavesThePositionAndEnds) {
   s.thenType("15 5");
   s.then([](platform::ModelConsole& m) {
     m.setWindowRectPixels({120, 64, 400, 384});
-    m.raiseControlEvent(platform::CTRL_C_EVENT);
+    m.raiseControlEvent(platform::kCtrlCEvent);
   });
   s.run();
   EXPECT_TRUE(s.model().processEnded());
@@ -277,7 +277,7 @@ TEST(EntryLoop, CloseEventSavesThePositionAndStoresTheCloseKey) {
   console::KeyCode queued = console::kNoKey;
   s.then([&queued](platform::ModelConsole& m) {
     m.setWindowRectPixels({-20, 5, 260, 325});
-    m.raiseControlEvent(platform::CTRL_CLOSE_EVENT);
+    m.raiseControlEvent(platform::kCtrlCloseEvent);
     queued = console::peekKeyCode();
   });
   s.run();

@@ -14,16 +14,16 @@
 namespace pelm::console {
 namespace {
 
-using platform::ENHANCED_KEY;
+using platform::kEnhancedKey;
 using platform::InputRecord;
 using platform::KeyEventRecord;
-using platform::LEFT_ALT_PRESSED;
-using platform::LEFT_CTRL_PRESSED;
-using platform::NUMLOCK_ON;
-using platform::RIGHT_ALT_PRESSED;
-using platform::SHIFT_PRESSED;
+using platform::kLeftAltPressed;
+using platform::kLeftCtrlPressed;
+using platform::kNumLockOn;
+using platform::kRightAltPressed;
+using platform::kShiftPressed;
 
-constexpr std::uint32_t kAltGr = RIGHT_ALT_PRESSED | LEFT_CTRL_PRESSED;
+constexpr std::uint32_t kAltGr = kRightAltPressed | kLeftCtrlPressed;
 constexpr std::uint16_t kScanAlt = 0x38;
 constexpr std::uint16_t kScanShift = 0x2A;
 
@@ -35,7 +35,7 @@ KeyEventRecord keyEvent(bool down, std::uint16_t virtualKey, std::uint16_t scanC
 InputRecord keyRecord(bool down, std::uint16_t virtualKey, std::uint16_t scanCode, std::uint8_t ch,
                       std::uint32_t flags, std::uint16_t repeat = 1) {
   InputRecord record;
-  record.eventType = platform::KEY_EVENT;
+  record.eventType = platform::kKeyEvent;
   record.key = keyEvent(down, virtualKey, scanCode, ch, flags, repeat);
   return record;
 }
@@ -61,22 +61,22 @@ class KeyQueueTest : public ::testing::Test {
 
   // Alt held down, then keypad digits typed with NumLock on.
   void altWithKeypad(const std::vector<int>& digits) {
-    model.pushInput(keyRecord(true, platform::VK_MENU, kScanAlt, 0, LEFT_ALT_PRESSED | NUMLOCK_ON));
+    model.pushInput(keyRecord(true, platform::VK_MENU, kScanAlt, 0, kLeftAltPressed | kNumLockOn));
     // Scan codes of keypad 0 to 9.
     constexpr std::uint16_t kKeypadScan[] = {0x52, 0x4F, 0x50, 0x51, 0x4B,
                                              0x4C, 0x4D, 0x47, 0x48, 0x49};
     for (int digit : digits) {
       const auto vk = static_cast<std::uint16_t>(platform::VK_NUMPAD0 + digit);
       const std::uint16_t scan = kKeypadScan[digit];
-      model.pushInput(keyRecord(true, vk, scan, 0, LEFT_ALT_PRESSED | NUMLOCK_ON));
-      model.pushInput(keyRecord(false, vk, scan, 0, LEFT_ALT_PRESSED | NUMLOCK_ON));
+      model.pushInput(keyRecord(true, vk, scan, 0, kLeftAltPressed | kNumLockOn));
+      model.pushInput(keyRecord(false, vk, scan, 0, kLeftAltPressed | kNumLockOn));
     }
   }
 
   // The release of Alt: its event no longer shows Alt. The console reports
   // the composed character in it, which the queue must not count again.
   void releaseAlt(std::uint8_t reported = 0) {
-    model.pushInput(keyRecord(false, platform::VK_MENU, kScanAlt, reported, NUMLOCK_ON));
+    model.pushInput(keyRecord(false, platform::VK_MENU, kScanAlt, reported, kNumLockOn));
   }
 
   platform::ModelConsole model;
@@ -109,45 +109,45 @@ constexpr std::uint16_t kVkClear = 0x0C;  // keypad 5 with NumLock off
 
 const LookupCase kLookupCases[] = {
     {"plain letter", 'A', 0x1E, 'a', 0, 'a'},
-    {"shifted letter", 'A', 0x1E, 'A', SHIFT_PRESSED, 'A'},
+    {"shifted letter", 'A', 0x1E, 'A', kShiftPressed, 'A'},
     {"Enter", platform::VK_RETURN, 0x1C, 13, 0, 13},
     {"F1", kVkF1, 0x3B, 0, 0, 0x3BFF},
-    {"Alt+F4 is the close key", kVkF4, 0x3E, 0, LEFT_ALT_PRESSED, kCloseKey},
+    {"Alt+F4 is the close key", kVkF4, 0x3E, 0, kLeftAltPressed, kCloseKey},
     {"F11", 0x7A, 0x57, 0, 0, 0x85FF},
-    {"Ctrl+F12", 0x7B, 0x58, 0, LEFT_CTRL_PRESSED, 0x8AFF},
-    {"grey Left", platform::VK_LEFT, 0x4B, 0, ENHANCED_KEY, 0x4BFF},
-    {"grey Delete", platform::VK_DELETE, 0x53, 0, ENHANCED_KEY, 0x53FF},
-    {"grey Home", platform::VK_HOME, 0x47, 0, ENHANCED_KEY, 0x47FF},
-    {"Shift+grey Home", platform::VK_HOME, 0x47, 0, ENHANCED_KEY | SHIFT_PRESSED, 0x47FF},
-    {"Ctrl+grey Home", platform::VK_HOME, 0x47, 0, ENHANCED_KEY | LEFT_CTRL_PRESSED, 0x77FF},
-    {"Alt+grey Home", platform::VK_HOME, 0x47, 0, ENHANCED_KEY | LEFT_ALT_PRESSED, 0x97FF},
-    {"Alt+keypad Enter", platform::VK_RETURN, 0x1C, 0, ENHANCED_KEY | LEFT_ALT_PRESSED, 0xA6FF},
-    {"keypad Enter reporting CR", platform::VK_RETURN, 0x1C, 13, ENHANCED_KEY, 13},
-    {"Ctrl+keypad /", 0x6F, 0x35, 0, ENHANCED_KEY | LEFT_CTRL_PRESSED, 0x95FF},
-    {"Shift+keypad / without a character", 0x6F, 0x35, 0, ENHANCED_KEY | SHIFT_PRESSED, 63},
-    {"enhanced key not in the table", 0x11, 0x1D, 0, ENHANCED_KEY | RIGHT_ALT_PRESSED, kNoKey},
+    {"Ctrl+F12", 0x7B, 0x58, 0, kLeftCtrlPressed, 0x8AFF},
+    {"grey Left", platform::VK_LEFT, 0x4B, 0, kEnhancedKey, 0x4BFF},
+    {"grey Delete", platform::VK_DELETE, 0x53, 0, kEnhancedKey, 0x53FF},
+    {"grey Home", platform::VK_HOME, 0x47, 0, kEnhancedKey, 0x47FF},
+    {"Shift+grey Home", platform::VK_HOME, 0x47, 0, kEnhancedKey | kShiftPressed, 0x47FF},
+    {"Ctrl+grey Home", platform::VK_HOME, 0x47, 0, kEnhancedKey | kLeftCtrlPressed, 0x77FF},
+    {"Alt+grey Home", platform::VK_HOME, 0x47, 0, kEnhancedKey | kLeftAltPressed, 0x97FF},
+    {"Alt+keypad Enter", platform::VK_RETURN, 0x1C, 0, kEnhancedKey | kLeftAltPressed, 0xA6FF},
+    {"keypad Enter reporting CR", platform::VK_RETURN, 0x1C, 13, kEnhancedKey, 13},
+    {"Ctrl+keypad /", 0x6F, 0x35, 0, kEnhancedKey | kLeftCtrlPressed, 0x95FF},
+    {"Shift+keypad / without a character", 0x6F, 0x35, 0, kEnhancedKey | kShiftPressed, 63},
+    {"enhanced key not in the table", 0x11, 0x1D, 0, kEnhancedKey | kRightAltPressed, kNoKey},
     {"keypad 4, NumLock off", platform::VK_LEFT, 0x4B, 0, 0, 0x4BFF},
-    {"keypad 4, NumLock on", 0x64, 0x4B, '4', NUMLOCK_ON, '4'},
+    {"keypad 4, NumLock on", 0x64, 0x4B, '4', kNumLockOn, '4'},
     {"keypad 5, NumLock off", kVkClear, 0x4C, 0, 0, 0x4CFF},
-    {"Ctrl+keypad 7, NumLock off", platform::VK_HOME, 0x47, 0, LEFT_CTRL_PRESSED, 0x77FF},
-    {"Alt+A reporting a", 'A', 0x1E, 'a', LEFT_ALT_PRESSED, 0x1EFF},
-    {"Alt+Shift+A reporting A", 'A', 0x1E, 'A', LEFT_ALT_PRESSED | SHIFT_PRESSED, 0x1EFF},
-    {"Alt+Esc", platform::VK_ESCAPE, 0x01, 27, LEFT_ALT_PRESSED, 0x01FF},
-    {"Alt+Backspace", platform::VK_BACK, 0x0E, 8, LEFT_ALT_PRESSED, 0xE0FF},
-    {"Ctrl+H reporting 8", 'H', 0x23, 8, LEFT_CTRL_PRESSED, 8},
-    {"Shift+Tab reporting 9", platform::VK_TAB, 0x0F, 9, SHIFT_PRESSED, 0x0FFF},
-    {"Ctrl+Tab reporting 9", platform::VK_TAB, 0x0F, 9, LEFT_CTRL_PRESSED, 0x94FF},
+    {"Ctrl+keypad 7, NumLock off", platform::VK_HOME, 0x47, 0, kLeftCtrlPressed, 0x77FF},
+    {"Alt+A reporting a", 'A', 0x1E, 'a', kLeftAltPressed, 0x1EFF},
+    {"Alt+Shift+A reporting A", 'A', 0x1E, 'A', kLeftAltPressed | kShiftPressed, 0x1EFF},
+    {"Alt+Esc", platform::VK_ESCAPE, 0x01, 27, kLeftAltPressed, 0x01FF},
+    {"Alt+Backspace", platform::VK_BACK, 0x0E, 8, kLeftAltPressed, 0xE0FF},
+    {"Ctrl+H reporting 8", 'H', 0x23, 8, kLeftCtrlPressed, 8},
+    {"Shift+Tab reporting 9", platform::VK_TAB, 0x0F, 9, kShiftPressed, 0x0FFF},
+    {"Ctrl+Tab reporting 9", platform::VK_TAB, 0x0F, 9, kLeftCtrlPressed, 0x94FF},
     {"plain Tab", platform::VK_TAB, 0x0F, 9, 0, 9},
-    {"Ctrl+2 reporting 0", '2', 0x03, 0, LEFT_CTRL_PRESSED, kNoKey},
-    {"Ctrl+2 reporting 2", '2', 0x03, '2', LEFT_CTRL_PRESSED, 0x03FF},
+    {"Ctrl+2 reporting 0", '2', 0x03, 0, kLeftCtrlPressed, kNoKey},
+    {"Ctrl+2 reporting 2", '2', 0x03, '2', kLeftCtrlPressed, 0x03FF},
     {"AltGr+7 reporting {", '7', 0x08, '{', kAltGr, 123},
-    {"Alt+; reporting ;", 0xBA, 0x27, ';', LEFT_ALT_PRESSED, 0x27FF},
-    {"space with Alt", platform::VK_SPACE, 0x39, ' ', LEFT_ALT_PRESSED, ' '},
-    {"scan code above 88 with a character", 0, 0x70, 'x', LEFT_ALT_PRESSED, 'x'},
+    {"Alt+; reporting ;", 0xBA, 0x27, ';', kLeftAltPressed, 0x27FF},
+    {"space with Alt", platform::VK_SPACE, 0x39, ' ', kLeftAltPressed, ' '},
+    {"scan code above 88 with a character", 0, 0x70, 'x', kLeftAltPressed, 'x'},
     {"scan code above 88 without one", 0, 0x70, 0, 0, kNoKey},
     {"character above 127", 0, 0, 0xE9, 0, 0xE9},
     {"character 255", 0xDE, 0x28, 0xFF, 0, 0xFF},
-    {"Shift with no character", platform::VK_SHIFT, kScanShift, 0, SHIFT_PRESSED, kNoKey},
+    {"Shift with no character", platform::VK_SHIFT, kScanShift, 0, kShiftPressed, kNoKey},
 };
 
 std::string caseName(const ::testing::TestParamInfo<LookupCase>& lookup) {
@@ -165,7 +165,7 @@ INSTANTIATE_TEST_SUITE_P(KeyQueue, KeyLookup, ::testing::ValuesIn(kLookupCases),
 // The F key rows follow one rule per column: E = scan code, + 0x19 with
 // Shift, + 0x23 with Ctrl, + 0x2D with Alt.
 TEST_F(KeyQueueTest, FunctionKeysFollowTheirColumnOffsets) {
-  const std::uint32_t columns[] = {0, SHIFT_PRESSED, LEFT_CTRL_PRESSED, LEFT_ALT_PRESSED};
+  const std::uint32_t columns[] = {0, kShiftPressed, kLeftCtrlPressed, kLeftAltPressed};
   const int offsets[] = {0, 0x19, 0x23, 0x2D};
   for (int f = 0; f < 10; ++f) {
     const auto scan = static_cast<std::uint16_t>(0x3B + f);
@@ -187,7 +187,7 @@ TEST_F(KeyQueueTest, AltWithMainBlockKeysFollowsTheirScanCodes) {
     const auto key = platform::usKeyForChar(static_cast<std::uint8_t>(ch));
     ASSERT_TRUE(key.has_value()) << ch;
     EXPECT_EQ(lookupKeyCode(keyEvent(true, key->virtualKey, key->scanCode,
-                                     static_cast<std::uint8_t>(ch), LEFT_ALT_PRESSED)),
+                                     static_cast<std::uint8_t>(ch), kLeftAltPressed)),
               key->scanCode * 256 + 255)
         << ch;
   }
@@ -196,7 +196,7 @@ TEST_F(KeyQueueTest, AltWithMainBlockKeysFollowsTheirScanCodes) {
     const auto key = platform::usKeyForChar(static_cast<std::uint8_t>(ch));
     ASSERT_TRUE(key.has_value()) << ch;
     EXPECT_EQ(lookupKeyCode(keyEvent(true, key->virtualKey, key->scanCode,
-                                     static_cast<std::uint8_t>(ch), LEFT_ALT_PRESSED)),
+                                     static_cast<std::uint8_t>(ch), kLeftAltPressed)),
               (key->scanCode + 0x76) * 256 + 255)
         << ch;
   }
@@ -221,9 +221,9 @@ TEST_F(KeyQueueTest, PressedKeyCountsItsRepeatCount) {
 
 TEST_F(KeyQueueTest, OtherEventsAreDropped) {
   InputRecord mouse;
-  mouse.eventType = platform::MOUSE_EVENT;
+  mouse.eventType = platform::kMouseEvent;
   InputRecord focus;
-  focus.eventType = platform::FOCUS_EVENT;
+  focus.eventType = platform::kFocusEvent;
   model.pushInput(mouse);
   model.typeText("a");
   model.pushInput(focus);
@@ -278,9 +278,9 @@ TEST_F(KeyQueueTest, AltKeypadZeroAloneIsNothing) {
 }
 
 TEST_F(KeyQueueTest, AltKeypadWithNumLockOffAddsNoDigits) {
-  model.pushInput(keyRecord(true, platform::VK_MENU, kScanAlt, 0, LEFT_ALT_PRESSED));
-  model.pushInput(keyRecord(true, platform::VK_RIGHT, 0x4D, 0, LEFT_ALT_PRESSED));
-  model.pushInput(keyRecord(false, platform::VK_RIGHT, 0x4D, 0, LEFT_ALT_PRESSED));
+  model.pushInput(keyRecord(true, platform::VK_MENU, kScanAlt, 0, kLeftAltPressed));
+  model.pushInput(keyRecord(true, platform::VK_RIGHT, 0x4D, 0, kLeftAltPressed));
+  model.pushInput(keyRecord(false, platform::VK_RIGHT, 0x4D, 0, kLeftAltPressed));
   releaseAlt();
   EXPECT_FALSE(keyAvailable());
 }
@@ -288,18 +288,18 @@ TEST_F(KeyQueueTest, AltKeypadWithNumLockOffAddsNoDigits) {
 TEST_F(KeyQueueTest, ShiftFlushesAPendingAltNumber) {
   altWithKeypad({6, 5});
   model.pushInput(keyRecord(true, platform::VK_SHIFT, kScanShift, 0,
-                            LEFT_ALT_PRESSED | SHIFT_PRESSED | NUMLOCK_ON));
+                            kLeftAltPressed | kShiftPressed | kNumLockOn));
   EXPECT_EQ(readKeyCode(), 65);
   model.pushInput(
-      keyRecord(false, platform::VK_SHIFT, kScanShift, 0, LEFT_ALT_PRESSED | NUMLOCK_ON));
+      keyRecord(false, platform::VK_SHIFT, kScanShift, 0, kLeftAltPressed | kNumLockOn));
   releaseAlt();
   EXPECT_FALSE(keyAvailable());
 }
 
 TEST_F(KeyQueueTest, AltLetterDiscardsAPendingAltNumber) {
   altWithKeypad({6, 5});
-  model.pushInput(keyRecord(true, 'A', 0x1E, 'a', LEFT_ALT_PRESSED | NUMLOCK_ON));
-  model.pushInput(keyRecord(false, 'A', 0x1E, 'a', LEFT_ALT_PRESSED | NUMLOCK_ON));
+  model.pushInput(keyRecord(true, 'A', 0x1E, 'a', kLeftAltPressed | kNumLockOn));
+  model.pushInput(keyRecord(false, 'A', 0x1E, 'a', kLeftAltPressed | kNumLockOn));
   releaseAlt();
   EXPECT_EQ(takeAll(), (std::vector<KeyCode>{0x1EFF}));
 }
@@ -352,7 +352,7 @@ TEST_F(KeyQueueTest, CloseKeyGetsIntoAFullRing) {
   const std::string paste(600, 'a');
   model.typeText(paste);
   EXPECT_TRUE(keyAvailable());  // the ring fills with 511 keys
-  closeKeyHandler(platform::CTRL_CLOSE_EVENT);
+  closeKeyHandler(platform::kCtrlCloseEvent);
   std::vector<KeyCode> expected(510, 'a');
   expected.push_back(kCloseKey);
   expected.insert(expected.end(), 89, 'a');
@@ -370,7 +370,7 @@ TEST_F(KeyQueueTest, KeyStringsHoldOneOrTwoBytes) {
 }
 
 TEST_F(KeyQueueTest, ReadKeyStringOfAnExtendedKey) {
-  model.typeKey(platform::VK_LEFT, 0x4B, ENHANCED_KEY);
+  model.typeKey(platform::VK_LEFT, 0x4B, kEnhancedKey);
   EXPECT_EQ(readKeyString(), "\xFF\x4B");
 }
 
@@ -387,22 +387,22 @@ TEST_F(KeyQueueTest, FirstDrainRegistersTheHandlerOnce) {
 
 TEST_F(KeyQueueTest, CloseLogoffAndShutdownStoreTheCloseKey) {
   for (std::uint32_t event :
-       {platform::CTRL_CLOSE_EVENT, platform::CTRL_LOGOFF_EVENT, platform::CTRL_SHUTDOWN_EVENT}) {
+       {platform::kCtrlCloseEvent, platform::kCtrlLogoffEvent, platform::kCtrlShutdownEvent}) {
     EXPECT_EQ(closeKeyHandler(event), platform::kTrue) << event;
     EXPECT_EQ(readKeyCode(), kCloseKey) << event;
   }
 }
 
 TEST_F(KeyQueueTest, InterruptAndBreakAreLeftToTheDefaultAction) {
-  EXPECT_EQ(closeKeyHandler(platform::CTRL_C_EVENT), platform::kFalse);
-  EXPECT_EQ(closeKeyHandler(platform::CTRL_BREAK_EVENT), platform::kFalse);
+  EXPECT_EQ(closeKeyHandler(platform::kCtrlCEvent), platform::kFalse);
+  EXPECT_EQ(closeKeyHandler(platform::kCtrlBreakEvent), platform::kFalse);
   EXPECT_FALSE(keyAvailable());
 }
 
 TEST_F(KeyQueueTest, ClosingTheConsoleArrivesAsAKey) {
   model.typeText("a");
   EXPECT_EQ(readKeyCode(), 'a');  // registers the handler
-  model.raiseControlEvent(platform::CTRL_CLOSE_EVENT);
+  model.raiseControlEvent(platform::kCtrlCloseEvent);
   EXPECT_EQ(readKeyString(), "\xFF\x6B");
   EXPECT_TRUE(model.processEnded());
 }
@@ -455,7 +455,7 @@ TEST(KeyRing, CloseKeysFromTheControlThreadAreNeverLost) {
   // the program's thread keeps draining and taking.
   constexpr int kEvents = 100;
   std::thread controller([&model] {
-    for (int i = 0; i < kEvents; ++i) model.raiseControlEvent(platform::CTRL_CLOSE_EVENT);
+    for (int i = 0; i < kEvents; ++i) model.raiseControlEvent(platform::kCtrlCloseEvent);
   });
   int closeKeys = 0;
   while (closeKeys < kEvents) {

@@ -20,7 +20,7 @@
 namespace pelm::console {
 namespace {
 
-using platform::ENHANCED_KEY;
+using platform::kEnhancedKey;
 using platform::ModelConsole;
 
 constexpr int kRows = 19;
@@ -34,19 +34,19 @@ struct Key {
   std::uint8_t ch = 0;
 };
 
-constexpr Key kLeft{platform::VK_LEFT, 0x4B, ENHANCED_KEY};
-constexpr Key kRight{platform::VK_RIGHT, 0x4D, ENHANCED_KEY};
-constexpr Key kHome{platform::VK_HOME, 0x47, ENHANCED_KEY};
-constexpr Key kEnd{platform::VK_END, 0x4F, ENHANCED_KEY};
-constexpr Key kUp{platform::VK_UP, 0x48, ENHANCED_KEY};
-constexpr Key kDown{platform::VK_DOWN, 0x50, ENHANCED_KEY};
-constexpr Key kDelete{platform::VK_DELETE, 0x53, ENHANCED_KEY};
-constexpr Key kInsert{platform::VK_INSERT, 0x52, ENHANCED_KEY};
-constexpr Key kPageUp{platform::VK_PRIOR, 0x49, ENHANCED_KEY};
-constexpr Key kPageDown{platform::VK_NEXT, 0x51, ENHANCED_KEY};
+constexpr Key kLeft{platform::VK_LEFT, 0x4B, kEnhancedKey};
+constexpr Key kRight{platform::VK_RIGHT, 0x4D, kEnhancedKey};
+constexpr Key kHome{platform::VK_HOME, 0x47, kEnhancedKey};
+constexpr Key kEnd{platform::VK_END, 0x4F, kEnhancedKey};
+constexpr Key kUp{platform::VK_UP, 0x48, kEnhancedKey};
+constexpr Key kDown{platform::VK_DOWN, 0x50, kEnhancedKey};
+constexpr Key kDelete{platform::VK_DELETE, 0x53, kEnhancedKey};
+constexpr Key kInsert{platform::VK_INSERT, 0x52, kEnhancedKey};
+constexpr Key kPageUp{platform::VK_PRIOR, 0x49, kEnhancedKey};
+constexpr Key kPageDown{platform::VK_NEXT, 0x51, kEnhancedKey};
 constexpr Key kF1{platform::VK_F1, 0x3B, 0};
-constexpr Key kAltF4{platform::VK_F1 + 3, 0x3E, platform::LEFT_ALT_PRESSED};
-constexpr Key kCtrlA{'A', 0x1E, platform::LEFT_CTRL_PRESSED, 1};
+constexpr Key kAltF4{platform::VK_F1 + 3, 0x3E, platform::kLeftAltPressed};
+constexpr Key kCtrlA{'A', 0x1E, platform::kLeftCtrlPressed, 1};
 
 Key character(std::uint8_t ch) { return Key{0, 0, 0, ch}; }
 
@@ -132,7 +132,7 @@ class LineEditorTest : public ::testing::Test {
           model.typeKey(s.key.virtualKey, s.key.scanCode, s.key.flags, s.key.ch);
           break;
         case Stroke::Kind::Close:
-          model.raiseControlEvent(platform::CTRL_CLOSE_EVENT);
+          model.raiseControlEvent(platform::kCtrlCloseEvent);
           break;
       }
     }

@@ -32,7 +32,7 @@ ModelConsole* handlerModel = nullptr;
 
 Bool firstRegistered(std::uint32_t type) {
   handlerLog->add("first" + std::to_string(type));
-  return type >= CTRL_CLOSE_EVENT ? kTrue : kFalse;
+  return type >= kCtrlCloseEvent ? kTrue : kFalse;
 }
 Bool secondRegistered(std::uint32_t type) {
   // Calls back into the console, which must not be locked while it runs.
@@ -65,7 +65,7 @@ class ControlEvents : public ::testing::Test {
 TEST_F(ControlEvents, HandlersRunNewestFirstOnAThreadOfTheirOwn) {
   model.SetConsoleCtrlHandler(firstRegistered, kTrue);
   model.SetConsoleCtrlHandler(secondRegistered, kTrue);
-  model.raiseControlEvent(CTRL_CLOSE_EVENT);
+  model.raiseControlEvent(kCtrlCloseEvent);
   EXPECT_EQ(log.calls, (std::vector<std::string>{"second2@100", "first2"}));
   ASSERT_EQ(log.threads.size(), 2u);
   EXPECT_NE(log.threads[0], std::this_thread::get_id());
@@ -77,7 +77,7 @@ TEST_F(ControlEvents, HandlersRunNewestFirstOnAThreadOfTheirOwn) {
 TEST_F(ControlEvents, InterruptEndsTheProcessOnlyWhenNoHandlerTakesIt) {
   model.SetConsoleCtrlHandler(firstRegistered, kTrue);
   model.SetConsoleCtrlHandler(secondRegistered, kTrue);
-  model.raiseControlEvent(CTRL_C_EVENT);
+  model.raiseControlEvent(kCtrlCEvent);
   EXPECT_EQ(log.calls, (std::vector<std::string>{"second0@100", "first0"}));
   EXPECT_TRUE(model.processEnded());
   EXPECT_EQ(endCodes, (std::vector<std::uint32_t>{0xC000013A}));
@@ -86,7 +86,7 @@ TEST_F(ControlEvents, InterruptEndsTheProcessOnlyWhenNoHandlerTakesIt) {
   handlerModel = &other;
   other.SetConsoleCtrlHandler(secondRegistered, kTrue);
   other.SetConsoleCtrlHandler(handlesEverything, kTrue);
-  other.raiseControlEvent(CTRL_BREAK_EVENT);
+  other.raiseControlEvent(kCtrlBreakEvent);
   EXPECT_FALSE(other.processEnded());
   EXPECT_EQ(log.calls.back(), "all");  // the older handler was not asked
 }
@@ -98,10 +98,10 @@ TEST_F(ControlEvents, RemovedHandlersAreNotCalledAndCtrlCCanBeIgnored) {
   EXPECT_EQ(model.SetConsoleCtrlHandler(handlesEverything, kFalse), kFalse);
   EXPECT_EQ(model.handlerCount(), 1u);
   model.SetConsoleCtrlHandler(nullptr, kTrue);
-  model.raiseControlEvent(CTRL_C_EVENT);
+  model.raiseControlEvent(kCtrlCEvent);
   EXPECT_TRUE(log.calls.empty());
   EXPECT_FALSE(model.processEnded());
-  model.raiseControlEvent(CTRL_BREAK_EVENT);
+  model.raiseControlEvent(kCtrlBreakEvent);
   EXPECT_EQ(log.calls, (std::vector<std::string>{"first1"}));
   EXPECT_TRUE(model.processEnded());
 }
@@ -135,10 +135,10 @@ TEST(ModelConsoleKeys, TypedCharactersAreUsKeyPressesAndReleases) {
   };
   const Case cases[] = {
       {'a', 'A', 0x1E, 0},
-      {'A', 'A', 0x1E, SHIFT_PRESSED},
+      {'A', 'A', 0x1E, kShiftPressed},
       {'1', '1', 0x02, 0},
       {'0', '0', 0x0B, 0},
-      {'!', '1', 0x02, SHIFT_PRESSED},
+      {'!', '1', 0x02, kShiftPressed},
       {' ', VK_SPACE, 0x39, 0},
       {13, VK_RETURN, 0x1C, 0},
       {8, VK_BACK, 0x0E, 0},
@@ -146,10 +146,10 @@ TEST(ModelConsoleKeys, TypedCharactersAreUsKeyPressesAndReleases) {
       {27, VK_ESCAPE, 0x01, 0},
       {'.', 0xBE, 0x34, 0},
       {'-', 0xBD, 0x0C, 0},
-      {'+', 0xBB, 0x0D, SHIFT_PRESSED},
-      {'?', 0xBF, 0x35, SHIFT_PRESSED},
-      {3, 'C', 0x2E, LEFT_CTRL_PRESSED},
-      {10, VK_RETURN, 0x1C, LEFT_CTRL_PRESSED},
+      {'+', 0xBB, 0x0D, kShiftPressed},
+      {'?', 0xBF, 0x35, kShiftPressed},
+      {3, 'C', 0x2E, kLeftCtrlPressed},
+      {10, VK_RETURN, 0x1C, kLeftCtrlPressed},
       {0xE9, 0, 0, 0},  // no key types it
   };
   for (const Case& c : cases) {
@@ -158,7 +158,7 @@ TEST(ModelConsoleKeys, TypedCharactersAreUsKeyPressesAndReleases) {
     const std::vector<InputRecord> events = drain(m);
     ASSERT_EQ(events.size(), 2u);
     const KeyEventRecord press{kTrue, 1, c.vk, c.scan, c.ch, c.state};
-    EXPECT_EQ(events[0].eventType, KEY_EVENT);
+    EXPECT_EQ(events[0].eventType, kKeyEvent);
     EXPECT_EQ(events[0].key, press) << "char " << int{c.ch};
     KeyEventRecord release = press;
     release.keyDown = kFalse;
@@ -170,13 +170,13 @@ TEST(ModelConsoleKeys, AltAndKeypadEventsAreJustRecords) {
   ModelConsole m;
   const Handle in = m.GetStdHandle(StdHandle::Input);
   InputRecord alt;
-  alt.key = {kTrue, 1, VK_MENU, 0x38, 0, LEFT_ALT_PRESSED | NUMLOCK_ON};
+  alt.key = {kTrue, 1, VK_MENU, 0x38, 0, kLeftAltPressed | kNumLockOn};
   InputRecord keypad6;
-  keypad6.key = {kTrue, 1, 0x66, 0x4D, 0, LEFT_ALT_PRESSED | NUMLOCK_ON};
+  keypad6.key = {kTrue, 1, 0x66, 0x4D, 0, kLeftAltPressed | kNumLockOn};
   InputRecord altUp;
-  altUp.key = {kFalse, 1, VK_MENU, 0x38, 'A', NUMLOCK_ON};
+  altUp.key = {kFalse, 1, VK_MENU, 0x38, 'A', kNumLockOn};
   InputRecord focus;
-  focus.eventType = FOCUS_EVENT;
+  focus.eventType = kFocusEvent;
   for (const InputRecord& r : {alt, keypad6, focus, altUp}) m.pushInput(r);
   InputRecord peeked[8];
   std::uint32_t n = 0;
@@ -184,7 +184,7 @@ TEST(ModelConsoleKeys, AltAndKeypadEventsAreJustRecords) {
   ASSERT_EQ(n, 4u);
   EXPECT_EQ(m.pendingInput(), 4u);  // peeking takes nothing away
   EXPECT_EQ(peeked[1], keypad6);
-  EXPECT_EQ(peeked[2].eventType, FOCUS_EVENT);
+  EXPECT_EQ(peeked[2].eventType, kFocusEvent);
   const std::vector<InputRecord> read = drain(m);
   EXPECT_EQ(read, (std::vector<InputRecord>{alt, keypad6, focus, altUp}));
   EXPECT_EQ(m.pendingInput(), 0u);
@@ -200,7 +200,7 @@ TEST(ModelConsoleKeys, MapVirtualKeyGivesTheUnshiftedCharacter) {
       {VK_SHIFT, 0}, {VK_DELETE, 0},  {0xFF, 0},
   };
   for (const auto& [vk, ch] : cases) {
-    EXPECT_EQ(m.MapVirtualKeyA(vk, MAPVK_VK_TO_CHAR), ch) << "vk " << vk;
+    EXPECT_EQ(m.MapVirtualKeyA(vk, kMapVkToChar), ch) << "vk " << vk;
   }
   EXPECT_EQ(m.callCount("MapVirtualKeyA"), std::size(cases));
 }
@@ -228,11 +228,11 @@ TEST(ModelConsoleTime, WaitReturnsAtOnceForQueuedInputElseAsksTheIdleHook) {
     if (++idleCalls == 2) m.typeChar('x');
     EXPECT_EQ(m.callCount("WaitForSingleObject"), static_cast<std::size_t>(idleCalls));
   });
-  EXPECT_EQ(m.WaitForSingleObject(in, 100), WAIT_TIMEOUT);
+  EXPECT_EQ(m.WaitForSingleObject(in, 100), kWaitTimeout);
   EXPECT_EQ(m.virtualMillis(), 100u);
-  EXPECT_EQ(m.WaitForSingleObject(in, 100), WAIT_OBJECT_0);  // the hook typed a key
+  EXPECT_EQ(m.WaitForSingleObject(in, 100), kWaitObject0);  // the hook typed a key
   EXPECT_EQ(m.virtualMillis(), 100u);
-  EXPECT_EQ(m.WaitForSingleObject(in, 100), WAIT_OBJECT_0);  // still queued: no hook
+  EXPECT_EQ(m.WaitForSingleObject(in, 100), kWaitObject0);  // still queued: no hook
   EXPECT_EQ(idleCalls, 2);
 }
 

@@ -207,7 +207,7 @@ TEST_F(ModelConsoleTest, InputModeIsReadAndSet) {
   std::uint32_t mode = 0;
   ASSERT_EQ(model.GetConsoleMode(in, &mode), kTrue);
   EXPECT_EQ(mode, 0x01F7u);
-  ASSERT_EQ(model.SetConsoleMode(in, (mode & ~ENABLE_QUICK_EDIT_MODE) | ENABLE_EXTENDED_FLAGS),
+  ASSERT_EQ(model.SetConsoleMode(in, (mode & ~kEnableQuickEditMode) | kEnableExtendedFlags),
             kTrue);
   EXPECT_EQ(model.inputMode(), 0x01B7u);
 }
@@ -220,8 +220,8 @@ TEST(ModelConsoleWindow, PlacementCallsChangeTheWindow) {
   ASSERT_NE(w, 0u);
   EXPECT_EQ(m.SetConsoleTitleA(" "), kTrue);
   EXPECT_EQ(m.title(), " ");
-  m.SetWindowLongA(w, GWL_STYLE, m.GetWindowLongA(w, GWL_STYLE) & ~0x10000000);
-  ASSERT_EQ(m.SetWindowPos(w, 0, 848, -20, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_SHOWWINDOW),
+  m.SetWindowLongA(w, kGwlStyle, m.GetWindowLongA(w, kGwlStyle) & ~0x10000000);
+  ASSERT_EQ(m.SetWindowPos(w, 0, 848, -20, 0, 0, kSwpNoSize | kSwpNoZOrder | kSwpShowWindow),
             kTrue);
   Rect r;
   ASSERT_EQ(m.GetWindowRect(w, &r), kTrue);
@@ -234,15 +234,15 @@ TEST(ModelConsoleWindow, PlacementCallsChangeTheWindow) {
   EXPECT_EQ(m.windowRect().left, 848);
   EXPECT_EQ(m.windowRect().right, 898);
 
-  const std::int32_t style = m.GetWindowLongA(w, GWL_STYLE);
-  EXPECT_EQ(m.SetWindowLongA(w, GWL_STYLE, style & ~WS_MAXIMIZEBOX), style);
-  EXPECT_EQ(m.windowStyle(), style & ~WS_MAXIMIZEBOX);
+  const std::int32_t style = m.GetWindowLongA(w, kGwlStyle);
+  EXPECT_EQ(m.SetWindowLongA(w, kGwlStyle, style & ~kWsMaximizeBox), style);
+  EXPECT_EQ(m.windowStyle(), style & ~kWsMaximizeBox);
 
   const MenuHandle menu = m.GetSystemMenu(w, kFalse);
-  EXPECT_EQ(m.DeleteMenu(menu, SC_MAXIMIZE, MF_BYCOMMAND), kTrue);
-  EXPECT_EQ(m.DeleteMenu(menu, SC_SIZE, MF_BYCOMMAND), kTrue);
-  EXPECT_EQ(m.DeleteMenu(menu, SC_SIZE, MF_BYCOMMAND), kFalse);  // already gone
-  EXPECT_EQ(m.deletedMenuItems(), (std::vector<std::uint32_t>{SC_MAXIMIZE, SC_SIZE}));
+  EXPECT_EQ(m.DeleteMenu(menu, kScMaximize, kMfByCommand), kTrue);
+  EXPECT_EQ(m.DeleteMenu(menu, kScSize, kMfByCommand), kTrue);
+  EXPECT_EQ(m.DeleteMenu(menu, kScSize, kMfByCommand), kFalse);  // already gone
+  EXPECT_EQ(m.deletedMenuItems(), (std::vector<std::uint32_t>{kScMaximize, kScSize}));
 }
 
 TEST(ModelConsoleWindow, WithoutAWindowTheWindowCallsFail) {
@@ -252,9 +252,9 @@ TEST(ModelConsoleWindow, WithoutAWindowTheWindowCallsFail) {
   EXPECT_EQ(m.GetConsoleWindow(), 0u);
   Rect r;
   EXPECT_EQ(m.GetWindowRect(0, &r), kFalse);
-  EXPECT_EQ(m.SetWindowPos(0, 0, 1, 1, 0, 0, SWP_NOSIZE), kFalse);
+  EXPECT_EQ(m.SetWindowPos(0, 0, 1, 1, 0, 0, kSwpNoSize), kFalse);
   EXPECT_EQ(m.GetSystemMenu(0, kFalse), 0u);
-  EXPECT_EQ(m.GetWindowLongA(0, GWL_STYLE), 0);
+  EXPECT_EQ(m.GetWindowLongA(0, kGwlStyle), 0);
 }
 
 // ---- Reading back --------------------------------------------------------------

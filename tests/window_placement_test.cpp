@@ -32,7 +32,7 @@ PlacementRun runWithSettings(const Bytes* settings, int left, int top) {
   s.then([&](platform::ModelConsole& m) {
     result.placedAt = m.windowRect();
     m.setWindowRectPixels({left, top, left + 280, top + 320});
-    m.raiseControlEvent(platform::CTRL_C_EVENT);
+    m.raiseControlEvent(platform::kCtrlCEvent);
   });
   s.run();
   result.saved = s.settingsBytes();
@@ -62,12 +62,12 @@ TEST(WindowPlacement, StartUpFixesTheWindow) {
   EXPECT_EQ(placed.top, 352);
   EXPECT_EQ(placed.right - placed.left, 280);  // the size is left alone
   EXPECT_EQ(m.title(), " ");
-  EXPECT_EQ(m.inputMode() & platform::ENABLE_QUICK_EDIT_MODE, 0u);
-  EXPECT_NE(m.inputMode() & platform::ENABLE_EXTENDED_FLAGS, 0u);
+  EXPECT_EQ(m.inputMode() & platform::kEnableQuickEditMode, 0u);
+  EXPECT_NE(m.inputMode() & platform::kEnableExtendedFlags, 0u);
   EXPECT_EQ(m.deletedMenuItems(),
-            (std::vector<std::uint32_t>{platform::SC_MAXIMIZE, platform::SC_SIZE}));
-  EXPECT_EQ(m.windowStyle() & platform::WS_MAXIMIZEBOX, 0);
-  EXPECT_EQ(m.windowStyle(), 0x14CF0000 & ~platform::WS_MAXIMIZEBOX);
+            (std::vector<std::uint32_t>{platform::kScMaximize, platform::kScSize}));
+  EXPECT_EQ(m.windowStyle() & platform::kWsMaximizeBox, 0);
+  EXPECT_EQ(m.windowStyle(), 0x14CF0000 & ~platform::kWsMaximizeBox);
   EXPECT_EQ(m.handlerCount(), 2u);
   EXPECT_EQ(m.screenRow(10).substr(0, 1), " ");  // the early '7' never reached the editor
 }
@@ -118,13 +118,13 @@ TEST(WindowPlacement, OverlappingControlEventsSaveOnce) {
   s.then([](platform::ModelConsole& m) {
     m.setWindowRectPixels({120, 64, 400, 384});
     m.resetCallCounts();
-    std::thread first([&m] { m.raiseControlEvent(platform::CTRL_C_EVENT); });
-    std::thread second([&m] { m.raiseControlEvent(platform::CTRL_CLOSE_EVENT); });
+    std::thread first([&m] { m.raiseControlEvent(platform::kCtrlCEvent); });
+    std::thread second([&m] { m.raiseControlEvent(platform::kCtrlCloseEvent); });
     first.join();
     second.join();
     // A later event finds the record saved and the file closed.
     m.setWindowRectPixels({300, 10, 580, 330});
-    m.raiseControlEvent(platform::CTRL_BREAK_EVENT);
+    m.raiseControlEvent(platform::kCtrlBreakEvent);
   });
   s.run();
   EXPECT_TRUE(s.model().processEnded());
@@ -136,7 +136,7 @@ TEST(WindowPlacement, NoConsoleWindowChangesNothing) {
   auto config = testing::freshConsole();
   config.hasWindow = false;
   Scenario s(config);
-  s.then([](platform::ModelConsole& m) { m.raiseControlEvent(platform::CTRL_BREAK_EVENT); });
+  s.then([](platform::ModelConsole& m) { m.raiseControlEvent(platform::kCtrlBreakEvent); });
   s.run();
   EXPECT_TRUE(s.model().processEnded());
   // Without a window there is no position to read: the one the window was

@@ -16,7 +16,7 @@ using model::kErrorHandle;
 using model::kInputHandle;
 using model::kOutputHandle;
 
-constexpr std::uint32_t kSystemMenuItems[] = {0xF120, 0xF010, SC_SIZE, 0xF020, SC_MAXIMIZE, 0xF060};
+constexpr std::uint32_t kSystemMenuItems[] = {0xF120, 0xF010, kScSize, 0xF020, kScMaximize, 0xF060};
 
 int width(const SmallRect& r) { return r.right - r.left + 1; }
 int height(const SmallRect& r) { return r.bottom - r.top + 1; }

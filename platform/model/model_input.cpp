@@ -22,8 +22,8 @@ using model::kOutputHandle;
 constexpr std::uint32_t WAIT_FAILED = 0xFFFFFFFF;
 
 bool endsProcessAlways(std::uint32_t ctrlType) {
-  return ctrlType == CTRL_CLOSE_EVENT || ctrlType == CTRL_LOGOFF_EVENT ||
-         ctrlType == CTRL_SHUTDOWN_EVENT;
+  return ctrlType == kCtrlCloseEvent || ctrlType == kCtrlLogoffEvent ||
+         ctrlType == kCtrlShutdownEvent;
 }
 
 }  // namespace
@@ -95,7 +95,7 @@ Bool ModelConsole::ReadFile(Handle handle, void* bytes, std::uint32_t count, std
     while (n < count && !lineDone && !s.input.empty()) {
       const InputRecord record = s.input.front();
       s.input.pop_front();
-      if (record.eventType != KEY_EVENT || !record.key.keyDown || record.key.asciiChar == 0) {
+      if (record.eventType != kKeyEvent || !record.key.keyDown || record.key.asciiChar == 0) {
         continue;
       }
       for (int i = 0; i < record.key.repeatCount && n < count && !lineDone; ++i) {
@@ -189,11 +189,11 @@ std::uint32_t ModelConsole::WaitForSingleObject(Handle handle, std::uint32_t mil
   State& s = *state_;
   if (handle != kInputHandle) return WAIT_FAILED;
   // A redirected input stream never blocks a reader: it is always signalled.
-  if (!s.config.inputIsConsole || !s.input.empty()) return WAIT_OBJECT_0;
+  if (!s.config.inputIsConsole || !s.input.empty()) return kWaitObject0;
   runIdleHook(held);
-  if (!s.input.empty()) return WAIT_OBJECT_0;
+  if (!s.input.empty()) return kWaitObject0;
   s.virtualMillis += milliseconds;
-  return WAIT_TIMEOUT;
+  return kWaitTimeout;
 }
 
 std::uint32_t ModelConsole::MapVirtualKeyA(std::uint32_t code, std::uint32_t mapType) {
@@ -203,7 +203,7 @@ std::uint32_t ModelConsole::MapVirtualKeyA(std::uint32_t code, std::uint32_t map
       return usScanCodeForKey(code);
     case 1:  // MAPVK_VSC_TO_VK
       return usKeyForScanCode(code);
-    case MAPVK_VK_TO_CHAR:
+    case kMapVkToChar:
       return usUnshiftedChar(code);
     default:
       return 0;
@@ -218,7 +218,7 @@ void ModelConsole::pushInput(const InputRecord& record) {
 void ModelConsole::typeKey(std::uint16_t virtualKey, std::uint16_t scanCode,
                            std::uint32_t controlKeyState, std::uint8_t ch) {
   InputRecord press;
-  press.eventType = KEY_EVENT;
+  press.eventType = kKeyEvent;
   press.key = {kTrue, 1, virtualKey, scanCode, ch, controlKeyState};
   InputRecord release = press;
   release.key.keyDown = kFalse;
@@ -236,8 +236,8 @@ void ModelConsole::typeChar(std::uint8_t ch) {
     return;
   }
   std::uint32_t state = 0;
-  if (key->shift) state |= SHIFT_PRESSED;
-  if (key->ctrl) state |= LEFT_CTRL_PRESSED;
+  if (key->shift) state |= kShiftPressed;
+  if (key->ctrl) state |= kLeftCtrlPressed;
   typeKey(key->virtualKey, key->scanCode, state, ch);
 }
 
@@ -279,7 +279,7 @@ void ModelConsole::raiseControlEvent(std::uint32_t ctrlType) {
   std::vector<CtrlHandler> newestFirst;
   {
     auto held = lock();
-    if (ctrlType == CTRL_C_EVENT && state_->ignoreCtrlC) return;
+    if (ctrlType == kCtrlCEvent && state_->ignoreCtrlC) return;
     newestFirst.assign(state_->handlers.rbegin(), state_->handlers.rend());
   }
   std::thread controlThread([this, ctrlType, newestFirst] {

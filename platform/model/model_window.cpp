@@ -12,7 +12,7 @@ constexpr std::uint32_t SWP_NOMOVE = 0x0002;
 constexpr std::uint32_t SWP_HIDEWINDOW = 0x0080;
 constexpr std::uint32_t MF_BYPOSITION = 0x0400;
 constexpr std::int32_t WS_VISIBLE = 0x10000000;
-constexpr std::uint32_t kSystemMenuItems[] = {0xF120, 0xF010, SC_SIZE, 0xF020, SC_MAXIMIZE, 0xF060};
+constexpr std::uint32_t kSystemMenuItems[] = {0xF120, 0xF010, kScSize, 0xF020, kScMaximize, 0xF060};
 
 }  // namespace
 
@@ -37,12 +37,12 @@ Bool ModelConsole::SetWindowPos(WindowHandle window, WindowHandle /*insertAfter*
   if ((flags & SWP_NOMOVE) == 0) {
     r = {x, y, x + (r.right - r.left), y + (r.bottom - r.top)};
   }
-  if ((flags & SWP_NOSIZE) == 0) {
+  if ((flags & kSwpNoSize) == 0) {
     r.right = r.left + cx;
     r.bottom = r.top + cy;
   }
   s.windowRect = r;
-  if ((flags & SWP_SHOWWINDOW) != 0) s.windowStyle |= WS_VISIBLE;
+  if ((flags & kSwpShowWindow) != 0) s.windowStyle |= WS_VISIBLE;
   if ((flags & SWP_HIDEWINDOW) != 0) s.windowStyle &= ~WS_VISIBLE;
   return kTrue;
 }
@@ -85,13 +85,13 @@ Bool ModelConsole::DeleteMenu(MenuHandle menu, std::uint32_t item, std::uint32_t
 
 std::int32_t ModelConsole::GetWindowLongA(WindowHandle window, int index) {
   auto held = enter("GetWindowLongA");
-  if (!state_->isWindow(window) || index != GWL_STYLE) return 0;
+  if (!state_->isWindow(window) || index != kGwlStyle) return 0;
   return state_->windowStyle;
 }
 
 std::int32_t ModelConsole::SetWindowLongA(WindowHandle window, int index, std::int32_t value) {
   auto held = enter("SetWindowLongA");
-  if (!state_->isWindow(window) || index != GWL_STYLE) return 0;
+  if (!state_->isWindow(window) || index != kGwlStyle) return 0;
   const std::int32_t previous = state_->windowStyle;
   state_->windowStyle = value;
   return previous;

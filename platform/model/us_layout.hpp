@@ -50,7 +50,7 @@ struct UsKey {
 // characters 1..26 as Ctrl+letter. Bytes no key types give nothing.
 std::optional<UsKey> usKeyForChar(std::uint8_t ch);
 
-// MapVirtualKeyA(MAPVK_VK_TO_CHAR): the key's own unshifted character
+// MapVirtualKeyA(kMapVkToChar): the key's own unshifted character
 // (letters in upper case), 0 when it has none.
 std::uint32_t usUnshiftedChar(std::uint32_t virtualKey);
 

@@ -35,19 +35,19 @@ struct KeyId {
   std::uint8_t ch = 0;
 };
 
-constexpr KeyId kUp{VK_UP, 0x48, ENHANCED_KEY};
-constexpr KeyId kDown{VK_DOWN, 0x50, ENHANCED_KEY};
-constexpr KeyId kRight{VK_RIGHT, 0x4D, ENHANCED_KEY};
-constexpr KeyId kLeft{VK_LEFT, 0x4B, ENHANCED_KEY};
-constexpr KeyId kHome{VK_HOME, 0x47, ENHANCED_KEY};
-constexpr KeyId kEnd{VK_END, 0x4F, ENHANCED_KEY};
-constexpr KeyId kInsert{VK_INSERT, 0x52, ENHANCED_KEY};
-constexpr KeyId kDelete{VK_DELETE, 0x53, ENHANCED_KEY};
-constexpr KeyId kPageUp{VK_PRIOR, 0x49, ENHANCED_KEY};
-constexpr KeyId kPageDown{VK_NEXT, 0x51, ENHANCED_KEY};
+constexpr KeyId kUp{VK_UP, 0x48, kEnhancedKey};
+constexpr KeyId kDown{VK_DOWN, 0x50, kEnhancedKey};
+constexpr KeyId kRight{VK_RIGHT, 0x4D, kEnhancedKey};
+constexpr KeyId kLeft{VK_LEFT, 0x4B, kEnhancedKey};
+constexpr KeyId kHome{VK_HOME, 0x47, kEnhancedKey};
+constexpr KeyId kEnd{VK_END, 0x4F, kEnhancedKey};
+constexpr KeyId kInsert{VK_INSERT, 0x52, kEnhancedKey};
+constexpr KeyId kDelete{VK_DELETE, 0x53, kEnhancedKey};
+constexpr KeyId kPageUp{VK_PRIOR, 0x49, kEnhancedKey};
+constexpr KeyId kPageDown{VK_NEXT, 0x51, kEnhancedKey};
 constexpr KeyId kBegin{0x0C, 0x4C, 0};  // keypad 5 with NumLock off
-constexpr KeyId kBackTab{VK_TAB, 0x0F, SHIFT_PRESSED, 9};
-constexpr KeyId kKeypadEnter{VK_RETURN, 0x1C, ENHANCED_KEY, 13};
+constexpr KeyId kBackTab{VK_TAB, 0x0F, kShiftPressed, 9};
+constexpr KeyId kKeypadEnter{VK_RETURN, 0x1C, kEnhancedKey, 13};
 constexpr KeyId kNone{};
 
 constexpr KeyId functionKey(int n) {  // F1..F12
@@ -63,9 +63,9 @@ std::uint32_t modifierState(int m) {
   if (m < 2) return 0;
   const int bits = (m - 1) & 0xF;
   std::uint32_t state = 0;
-  if (bits & 1) state |= SHIFT_PRESSED;
-  if (bits & (2 | 8)) state |= LEFT_ALT_PRESSED;
-  if (bits & 4) state |= LEFT_CTRL_PRESSED;
+  if (bits & 1) state |= kShiftPressed;
+  if (bits & (2 | 8)) state |= kLeftAltPressed;
+  if (bits & 4) state |= kLeftCtrlPressed;
   return state;
 }
 
@@ -75,25 +75,25 @@ KeyId asciiKey(std::uint8_t byte) {
     case 0x08:
       return {VK_BACK, 0x0E, 0, 8};
     case 0x00:
-      return {'2', 0x03, LEFT_CTRL_PRESSED, 0};
+      return {'2', 0x03, kLeftCtrlPressed, 0};
     case kEsc:
       return {VK_ESCAPE, 0x01, 0, kEsc};
     case 0x1C:
-      return {0xDC, 0x2B, LEFT_CTRL_PRESSED, byte};
+      return {0xDC, 0x2B, kLeftCtrlPressed, byte};
     case 0x1D:
-      return {0xDD, 0x1B, LEFT_CTRL_PRESSED, byte};
+      return {0xDD, 0x1B, kLeftCtrlPressed, byte};
     case 0x1E:
-      return {'6', 0x07, LEFT_CTRL_PRESSED | SHIFT_PRESSED, byte};
+      return {'6', 0x07, kLeftCtrlPressed | kShiftPressed, byte};
     case 0x1F:
-      return {0xBD, 0x0C, LEFT_CTRL_PRESSED | SHIFT_PRESSED, byte};
+      return {0xBD, 0x0C, kLeftCtrlPressed | kShiftPressed, byte};
     default:
       break;
   }
   const std::optional<UsKey> key = usKeyForChar(byte);
   if (!key) return kNone;
   std::uint32_t state = 0;
-  if (key->shift) state |= SHIFT_PRESSED;
-  if (key->ctrl) state |= LEFT_CTRL_PRESSED;
+  if (key->shift) state |= kShiftPressed;
+  if (key->ctrl) state |= kLeftCtrlPressed;
   return {key->virtualKey, key->scanCode, state, byte};
 }
 
@@ -180,7 +180,7 @@ KeyId keypadKey(std::uint8_t final) {
     case 'm':
       return {0x6D, 0x4A, 0, '-'};  // VK_SUBTRACT
     case 'o':
-      return {0x6F, 0x35, ENHANCED_KEY, '/'};  // VK_DIVIDE
+      return {0x6F, 0x35, kEnhancedKey, '/'};  // VK_DIVIDE
     case 'M':
       return kKeypadEnter;
     default:
@@ -263,16 +263,16 @@ void KeyDecoder::expire(std::uint64_t nowMs, std::vector<KeyEventRecord>& out) {
 }
 
 void KeyDecoder::settle(std::vector<KeyEventRecord>& out) {
-  const std::uint32_t alt = alt_ ? LEFT_ALT_PRESSED : 0;
+  const std::uint32_t alt = alt_ ? kLeftAltPressed : 0;
   switch (state_) {
     case State::Escape:
       emit(asciiKey(kEsc), alt, out);
       break;
     case State::Csi:
-      if (paramCount_ == 0 && !unsupported_) emit(asciiKey('['), LEFT_ALT_PRESSED, out);
+      if (paramCount_ == 0 && !unsupported_) emit(asciiKey('['), kLeftAltPressed, out);
       break;
     case State::Ss3:
-      if (paramCount_ == 0 && !unsupported_) emit(asciiKey('O'), LEFT_ALT_PRESSED, out);
+      if (paramCount_ == 0 && !unsupported_) emit(asciiKey('O'), kLeftAltPressed, out);
       break;
     default:
       break;  // cut-off sequences and characters are dropped
@@ -330,13 +330,13 @@ void KeyDecoder::escape(std::uint8_t byte, std::vector<KeyEventRecord>& out) {
     // The first Esc was an Alt prefix; a third one settles the pair as
     // Alt+Esc and starts over.
     if (alt_) {
-      emit(asciiKey(kEsc), LEFT_ALT_PRESSED, out);
+      emit(asciiKey(kEsc), kLeftAltPressed, out);
       alt_ = false;
     } else {
       alt_ = true;
     }
   } else if (byte < 0x80) {
-    emit(asciiKey(byte), LEFT_ALT_PRESSED, out);
+    emit(asciiKey(byte), kLeftAltPressed, out);
     toGround();
   } else {
     startUtf8(byte);
@@ -351,7 +351,7 @@ bool KeyDecoder::sequence(std::uint8_t byte, std::vector<KeyEventRecord>& out) {
   }
   if (state_ == State::CsiBracket) {
     const KeyId key = byte >= 'A' && byte <= 'E' ? functionKey(byte - 'A' + 1) : kNone;
-    emit(key, alt_ ? LEFT_ALT_PRESSED : 0, out);
+    emit(key, alt_ ? kLeftAltPressed : 0, out);
     toGround();
     return true;
   }
@@ -378,24 +378,24 @@ bool KeyDecoder::sequence(std::uint8_t byte, std::vector<KeyEventRecord>& out) {
 void KeyDecoder::dispatchCsi(std::uint8_t final, std::vector<KeyEventRecord>& out) {
   const Params p = parseParams(params_, paramCount_);
   if (unsupported_ || !p.valid) return;
-  std::uint32_t state = alt_ ? LEFT_ALT_PRESSED : 0;
+  std::uint32_t state = alt_ ? kLeftAltPressed : 0;
   KeyId key = kNone;
   if (state_ == State::Ss3) {
     // Older xterms put the modifier alone: SS3 2 P is Shift+F1.
     if (p.count > 0) state |= modifierState(p.value[p.count - 1]);
     key = letterKey(final);
     if (key.virtualKey == 0) key = keypadKey(final);
-    if (final >= 'a' && final <= 'd') key = rxvtArrow(final, LEFT_CTRL_PRESSED);
+    if (final >= 'a' && final <= 'd') key = rxvtArrow(final, kLeftCtrlPressed);
   } else if (final == '~' || final == '$' || final == '^' || final == '@') {
     if (p.count > 1) state |= modifierState(p.value[1]);
-    if (final == '$') state |= SHIFT_PRESSED;
-    if (final == '^') state |= LEFT_CTRL_PRESSED;
-    if (final == '@') state |= LEFT_CTRL_PRESSED | SHIFT_PRESSED;
+    if (final == '$') state |= kShiftPressed;
+    if (final == '^') state |= kLeftCtrlPressed;
+    if (final == '@') state |= kLeftCtrlPressed | kShiftPressed;
     key = tildeKey(p.count > 0 ? p.value[0] : 0);
   } else {
     if (p.count > 1) state |= modifierState(p.value[1]);
     key = final == 'Z' ? kBackTab : letterKey(final);
-    if (final >= 'a' && final <= 'd') key = rxvtArrow(final, SHIFT_PRESSED);
+    if (final >= 'a' && final <= 'd') key = rxvtArrow(final, kShiftPressed);
   }
   emit(key, state, out);
 }
@@ -431,7 +431,7 @@ bool KeyDecoder::utf8(std::uint8_t byte, std::vector<KeyEventRecord>& out) {
                      (codePoint_ < 0xD800 || codePoint_ > 0xDFFF);
   const int cp437 = valid ? cp437FromUnicode(codePoint_) : -1;
   if (cp437 >= 0) {
-    emit(KeyId{0, 0, 0, static_cast<std::uint8_t>(cp437)}, alt_ ? LEFT_ALT_PRESSED : 0, out);
+    emit(KeyId{0, 0, 0, static_cast<std::uint8_t>(cp437)}, alt_ ? kLeftAltPressed : 0, out);
   }
   toGround();
   return true;

@@ -7,9 +7,9 @@
 // character (code page 437) and control-key state.
 //
 //   "a"           -> 'a'   vk 0x41 scan 0x1E
-//   "\x1b[A"      -> Up    vk 0x26 scan 0x48 ENHANCED_KEY, character 0
-//   "\x1b[1;5D"   -> Ctrl+Left (LEFT_CTRL_PRESSED | ENHANCED_KEY)
-//   "\x1bx"       -> Alt+x (LEFT_ALT_PRESSED)
+//   "\x1b[A"      -> Up    vk 0x26 scan 0x48 kEnhancedKey, character 0
+//   "\x1b[1;5D"   -> Ctrl+Left (kLeftCtrlPressed | kEnhancedKey)
+//   "\x1bx"       -> Alt+x (kLeftAltPressed)
 //   "\xc3\xa9"    -> character 0x82 (é in code page 437)
 //   "\x1b", then nothing for kEscapeWaitMs -> Esc
 //

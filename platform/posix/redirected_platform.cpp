@@ -86,7 +86,7 @@ Bool RedirectedPlatform::ReadConsoleInputA(Handle, InputRecord*, std::uint32_t,
 
 std::uint32_t RedirectedPlatform::WaitForSingleObject(Handle, std::uint32_t milliseconds) {
   Sleep(milliseconds);
-  return WAIT_TIMEOUT;
+  return kWaitTimeout;
 }
 
 void RedirectedPlatform::Sleep(std::uint32_t milliseconds) {

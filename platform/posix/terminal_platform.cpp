@@ -213,7 +213,7 @@ void TerminalPlatform::pumpInput() {
 void TerminalPlatform::queueEvents() {
   for (const KeyEventRecord& key : events_) {
     InputRecord record;
-    record.eventType = KEY_EVENT;
+    record.eventType = kKeyEvent;
     record.key = key;
     model_.pushInput(record);
   }
@@ -225,7 +225,7 @@ std::uint32_t TerminalPlatform::waitForKeys(std::uint32_t milliseconds) {
   // necessarily continuing it: the program's own polls notice.
   if (continuedInBackground_) resume();
   pumpInput();
-  if (model_.pendingInput() > 0) return WAIT_OBJECT_0;
+  if (model_.pendingInput() > 0) return kWaitObject0;
   render();
   flushOutput();
   const std::uint64_t deadline = nowMs() + milliseconds;
@@ -241,7 +241,7 @@ std::uint32_t TerminalPlatform::waitForKeys(std::uint32_t milliseconds) {
       char drain[64];
       while (::read(wakeRead_, drain, sizeof drain) > 0) {
       }
-      return WAIT_TIMEOUT;  // something changed: let the caller look again
+      return kWaitTimeout;  // something changed: let the caller look again
     }
     if (ready > 0) {
       pumpInput();
@@ -249,8 +249,8 @@ std::uint32_t TerminalPlatform::waitForKeys(std::uint32_t milliseconds) {
       decoder_.expire(nowMs(), events_);
       queueEvents();
     }
-    if (model_.pendingInput() > 0) return WAIT_OBJECT_0;
-    if (nowMs() >= deadline) return WAIT_TIMEOUT;
+    if (model_.pendingInput() > 0) return kWaitObject0;
+    if (nowMs() >= deadline) return kWaitTimeout;
   }
 }
 
@@ -261,10 +261,10 @@ std::uint32_t TerminalPlatform::WaitForSingleObject(Handle handle, std::uint32_t
   if (handle == inputHandle_) {
     pollfd p{options_.inputFd, POLLIN, 0};
     const int timeout = static_cast<int>(std::min<std::uint32_t>(milliseconds, 0x7FFFFFFF));
-    return ::poll(&p, 1, timeout) > 0 ? WAIT_OBJECT_0 : WAIT_TIMEOUT;
+    return ::poll(&p, 1, timeout) > 0 ? kWaitObject0 : kWaitTimeout;
   }
   Sleep(milliseconds);
-  return WAIT_TIMEOUT;
+  return kWaitTimeout;
 }
 
 Bool TerminalPlatform::PeekConsoleInputA(Handle input, InputRecord* records, std::uint32_t count,
@@ -369,16 +369,16 @@ void TerminalPlatform::ExitProcess(std::uint32_t code) {
 void TerminalPlatform::handleSignal(int signo) {
   switch (signo) {
     case SIGINT:
-      raiseControlEvent(CTRL_C_EVENT, signo);
+      raiseControlEvent(kCtrlCEvent, signo);
       break;
     case SIGQUIT:
-      raiseControlEvent(CTRL_BREAK_EVENT, signo);
+      raiseControlEvent(kCtrlBreakEvent, signo);
       break;
     case SIGHUP:
-      raiseControlEvent(CTRL_CLOSE_EVENT, signo);
+      raiseControlEvent(kCtrlCloseEvent, signo);
       break;
     case SIGTERM:
-      raiseControlEvent(CTRL_SHUTDOWN_EVENT, signo);
+      raiseControlEvent(kCtrlShutdownEvent, signo);
       break;
     case SIGTSTP:
       suspend();

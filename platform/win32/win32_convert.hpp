@@ -7,10 +7,9 @@
 
 #include "platform/platform.hpp"
 
-// <windows.h> must come after our interface: it defines macros under the
-// names of our constants (KEY_EVENT, WAIT_TIMEOUT, ENABLE_QUICK_EDIT_MODE...),
-// so past this point those names mean the system's values, which are the
-// same numbers.
+// Our constants are spelled apart from the system's macros (kKeyEvent
+// beside KEY_EVENT), with the same numbers; this backend uses the system's
+// spellings when it talks to the system.
 #ifndef NOMINMAX
 #define NOMINMAX
 #endif

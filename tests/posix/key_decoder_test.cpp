@@ -12,10 +12,10 @@
 namespace pelm::platform {
 namespace {
 
-constexpr std::uint32_t kShift = SHIFT_PRESSED;
-constexpr std::uint32_t kCtrl = LEFT_CTRL_PRESSED;
-constexpr std::uint32_t kAlt = LEFT_ALT_PRESSED;
-constexpr std::uint32_t kEnh = ENHANCED_KEY;
+constexpr std::uint32_t kShift = kShiftPressed;
+constexpr std::uint32_t kCtrl = kLeftCtrlPressed;
+constexpr std::uint32_t kAlt = kLeftAltPressed;
+constexpr std::uint32_t kEnh = kEnhancedKey;
 
 // A key as the tables list it: virtual key, scan code, character, state.
 struct Key {

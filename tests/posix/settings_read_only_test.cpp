@@ -25,7 +25,7 @@ TEST(WindowPlacementPosix, ReadOnlySettingsRestoreButCannotSave) {
   s.then([&placed](platform::ModelConsole& m) {
     placed = m.windowRect();
     m.setWindowRectPixels({500, 600, 780, 920});
-    m.raiseControlEvent(platform::CTRL_C_EVENT);
+    m.raiseControlEvent(platform::kCtrlCEvent);
   });
   s.run();
   if (root) EXPECT_EQ(seteuid(0), 0);

@@ -98,15 +98,15 @@ TEST_F(TerminalPlatformTest, WaitWakesForAKeyAndQueuesItsEvents) {
   Pty pty;
   TerminalPlatform platform(onTerminal(pty));
   const Handle input = platform.GetStdHandle(StdHandle::Input);
-  EXPECT_EQ(platform.WaitForSingleObject(input, 0), WAIT_TIMEOUT);
+  EXPECT_EQ(platform.WaitForSingleObject(input, 0), kWaitTimeout);
   pty.type("\x1b[1;5D");
-  EXPECT_EQ(platform.WaitForSingleObject(input, 5000), WAIT_OBJECT_0);
+  EXPECT_EQ(platform.WaitForSingleObject(input, 5000), kWaitObject0);
   InputRecord records[4];
   std::uint32_t read = 0;
   ASSERT_TRUE(platform.ReadConsoleInputA(input, records, 4, &read));
   ASSERT_EQ(read, 2u);
   EXPECT_EQ(records[0].key.virtualKeyCode, 0x25);  // Left
-  EXPECT_EQ(records[0].key.controlKeyState, LEFT_CTRL_PRESSED | ENHANCED_KEY);
+  EXPECT_EQ(records[0].key.controlKeyState, kLeftCtrlPressed | kEnhancedKey);
   EXPECT_EQ(records[1].key.keyDown, kFalse);
 }
 
@@ -115,11 +115,11 @@ TEST_F(TerminalPlatformTest, LoneEscComesOutAfterItsWait) {
   TerminalPlatform platform(onTerminal(pty));
   const Handle input = platform.GetStdHandle(StdHandle::Input);
   pty.type("\x1b");
-  std::uint32_t result = WAIT_TIMEOUT;
-  for (int i = 0; i < 200 && result != WAIT_OBJECT_0; ++i) {
+  std::uint32_t result = kWaitTimeout;
+  for (int i = 0; i < 200 && result != kWaitObject0; ++i) {
     result = platform.WaitForSingleObject(input, 25);
   }
-  ASSERT_EQ(result, WAIT_OBJECT_0);
+  ASSERT_EQ(result, kWaitObject0);
   InputRecord record;
   std::uint32_t read = 0;
   platform.PeekConsoleInputA(input, &record, 1, &read);
