@@ -292,11 +292,11 @@ ErrorCode beginMask(std::string_view mask) {
   return ErrorCode::Success;
 }
 
-ErrorCode formatSingle(files::FileNumber fileNumber, float value, int endAction) {
+ErrorCode formatSingle(files::FileNumber fileNumber, float value, EndAction endAction) {
   formatValue(maskState(), value, [fileNumber](std::string_view text) {
     writeText(fileNumber, text, EndAction::None);
   });
-  if (endAction != 0) writeNewline(fileNumber, static_cast<EndAction>(endAction));
+  if (endAction != EndAction::None) writeNewline(fileNumber, endAction);
   return ErrorCode::Success;
 }
 

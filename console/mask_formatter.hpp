@@ -11,8 +11,8 @@
 // writes the literal text in front of the next field, the value shaped by
 // that field (one writeText of its own) and the literal text behind it
 // (another writeText); a used-up mask starts again from its first character.
-//   beginMask("#.## "); formatSingle(0, 0.125f, 0);
-//   formatSingle(0, 0.25f, 0); endMask(0);
+//   beginMask("#.## "); formatSingle(0, 0.125f, EndAction::None);
+//   formatSingle(0, 0.25f, EndAction::None); endMask(0);
 //   writes "0.13", " ", "0.25", " "
 #pragma once
 
@@ -55,12 +55,12 @@ void resetMaskState();  // tests
 // Always Success.
 ErrorCode beginMask(std::string_view mask);
 // Writes one value under the mask in use (see above) to the file, then the
-// line end that `endAction` asks for (1: a line break). Without a mask the value takes a
+// line end that `endAction` asks for. Without a mask the value takes a
 // field of no positions: 1.0f -> "%1". Always Success.
-ErrorCode formatSingle(files::FileNumber fileNumber, float value, int endAction);
+ErrorCode formatSingle(files::FileNumber fileNumber, float value, EndAction endAction);
 // Writes the literal text up to the mask's next field (or its end) and
 // leaves no mask in use; without a mask it writes nothing. Always Success.
-//   beginMask("(#) and (#)"); formatSingle(0, 1.0f, 0);
+//   beginMask("(#) and (#)"); formatSingle(0, 1.0f, EndAction::None);
 //   endMask(0);   writes "(", "1", ") and (" (formatSingle), nothing more
 //   beginMask("no field"); endMask(0);   writes "no field"
 ErrorCode endMask(files::FileNumber fileNumber);

@@ -279,7 +279,7 @@ TEST_F(MaskFormatterOutput, OneValueWritesTheNumberThenTheLiteral) {
       const std::string before = model.standardOutput();
       model.resetCallCounts();
       EXPECT_EQ(beginMask(mask), ErrorCode::Success);
-      EXPECT_EQ(formatSingle(0, row.value, 0), ErrorCode::Success);
+      EXPECT_EQ(formatSingle(0, row.value, EndAction::None), ErrorCode::Success);
       EXPECT_EQ(model.callCount("WriteFile"), 2u) << row.typed << " with " << mask;
       const std::string shown = model.standardOutput();
       EXPECT_EQ(endMask(0), ErrorCode::Success);
@@ -290,10 +290,10 @@ TEST_F(MaskFormatterOutput, OneValueWritesTheNumberThenTheLiteral) {
 }
 
 TEST_F(MaskFormatterOutput, HeaderExamples) {
-  formatSingle(0, 1.0f, 0);  // no mask
+  formatSingle(0, 1.0f, EndAction::None);  // no mask
   EXPECT_EQ(model.standardOutput(), "%1");
   beginMask("(#) and (#)");
-  formatSingle(0, 1.0f, 0);
+  formatSingle(0, 1.0f, EndAction::None);
   EXPECT_EQ(model.standardOutput(), "%1(1) and (");
   endMask(0);
   EXPECT_EQ(model.standardOutput(), "%1(1) and (");
@@ -304,15 +304,15 @@ TEST_F(MaskFormatterOutput, HeaderExamples) {
 
 TEST_F(MaskFormatterOutput, UsedUpMaskStartsAgain) {
   beginMask("#.## ");
-  formatSingle(0, 0.125f, 0);
-  formatSingle(0, 0.25f, 0);
+  formatSingle(0, 0.125f, EndAction::None);
+  formatSingle(0, 0.25f, EndAction::None);
   endMask(0);
   EXPECT_EQ(model.standardOutput(), "0.13 0.25 ");
 }
 
 TEST_F(MaskFormatterOutput, EndMaskWritesLiteralsUpToTheNextField) {
   beginMask("(#) and (#)");
-  formatSingle(0, 1.0f, 0);
+  formatSingle(0, 1.0f, EndAction::None);
   endMask(0);
   EXPECT_EQ(model.standardOutput(), "(1) and (");
   beginMask("no field");
@@ -322,9 +322,9 @@ TEST_F(MaskFormatterOutput, EndMaskWritesLiteralsUpToTheNextField) {
   EXPECT_EQ(model.standardOutput(), "(1) and (no field");
 }
 
-TEST_F(MaskFormatterOutput, EndActionOneEndsTheLine) {
+TEST_F(MaskFormatterOutput, LineBreakEndsTheLine) {
   beginMask("#.# ");
-  formatSingle(0, 2.5f, 1);
+  formatSingle(0, 2.5f, EndAction::LineBreak);
   endMask(0);
   EXPECT_EQ(model.standardOutput(), "2.5 \r\n");
 }
@@ -333,7 +333,7 @@ TEST_F(MaskFormatterOutput, BeginMaskKeepsItsOwnCopy) {
   std::string mask = "#.## ";
   beginMask(mask);
   mask = "XXXXX";
-  formatSingle(0, 0.5f, 0);
+  formatSingle(0, 0.5f, EndAction::None);
   EXPECT_EQ(model.standardOutput(), "0.50 ");
 }
 
