@@ -196,6 +196,9 @@ void putExponent(int powerOfTen, TextBuffer& text) {
   text.put('E');
 }
 
+// The number text, put together from its right end: the exponent, the
+// decimals and the point, the integer digits with the zeros behind them,
+// the sign, the blanks that fill the field and the "%" mark.
 std::string_view renderInto(const NumberField& field, const DecimalValue& value, TextBuffer& text) {
   assert(value.digitCount >= 0 && value.digitCount <= kMaxDecimalDigits);
   assert(field.integerPositions >= 0 && field.decimalPositions >= 0);
