@@ -29,7 +29,7 @@ void writeBanner() {
 
 void showValue(float value) {
   beginMask(displayMask(value));
-  formatSingle(0, value, 0);
+  formatSingle(0, value, EndAction::None);
   endMask(0);
 }
 

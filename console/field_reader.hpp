@@ -2,8 +2,9 @@
 // stream when input is redirected), split at blanks, commas and line ends,
 // with quotes, and converted to binary32 by the field grammar: integer text
 // (decimal, or &H/&O/&B radixes), real text ('.', E, D exponents, hex reals,
-// INF/INFINITY/NAN), at most 67 characters. Reading a field never fails: an
-// empty, missing or malformed field gives 0 or its leading numeric part.
+// INF/INFINITY/NAN), at most 67 characters; number_text.hpp converts the
+// text. Reading a field never fails: an empty, missing or malformed field
+// gives 0 or its leading numeric part.
 //   "15 5 10"  -> 15, 5, 10        "1,,5" -> 1, 0, 5      "1 2 3 4" -> 1, 2, 3
 //   "&H1F" -> 31    "1d2" -> 100    "0x1A" -> 0    "0x1A." -> 26    "12abc" -> 12
 //   "16777217" -> 16777216          "1.00000005960464478" -> 1.0 (binary64 first)
@@ -20,16 +21,19 @@
 
 namespace pelm::console {
 
+// A field keeps at most this many characters; the rest begins the next one.
 constexpr int kFieldLimit = 67;
 
+// Where fields come from: a numbered file's slot, or else the entered text
+// from `position` on.
 struct InputSource {
   files::FileSlot* sourceSlot = nullptr;  // null: read from `text`
   std::string text;
   std::int32_t position = 0;
 };
 
-InputSource& inputSource();
-void resetInputSource();  // start of each entry: no slot, empty text, position 0
+InputSource& inputSource();  // the one source of the process
+void resetInputSource();     // start of each entry: no slot, empty text, position 0
 // The entered line becomes the source: no slot, position 0.
 void setInputText(std::string text);
 
@@ -48,16 +52,6 @@ int readFieldChar();
 // Puts back a byte that readFieldChar gave (at most one between two reads);
 // -1 is never put back.
 void unreadFieldChar(int ch);
-// Integer text: strtoul/strtoumax in base 10 ("-5" -> -5, a magnitude too
-// large gives all ones), or after '&' radix digits modulo 2^N:
-//   "&HFFFFFFFFFFFFFFFF" -> -1 (64-bit)   "&O17", "&17" -> 15   "&B101" -> 5
-std::int32_t textToInt32(const char* text, int length);
-std::int64_t textToInt64(const char* text, int length);
-// strtod's grammar with '.', whatever the locale, correctly rounded to
-// binary64: beyond the range +-infinity, below it subnormals or +-0.
-//   "1.5e2" -> 150   "0x1.8p3" -> 12   "-nan" -> a NaN with its sign set
-//   "1e400" -> +inf  "1e-310" -> the subnormal nearest 1e-310   "abc" -> +0
-double textToReal(const char* text, int length);
 // 0 the console's slot (redirected input), 1 to 255 an open numbered file:
 // fields then come from that slot byte by byte. Anything else, or a slot
 // that is not open: InvalidCall, nothing changed.

@@ -6,63 +6,24 @@
 #include <cassert>
 #include <limits>
 
-#include "console/single_decimal.hpp"
 #include "console/text_output.hpp"
 
-// Everything here works on the single's bits with unsigned 64-bit integers,
-// so the text never depends on the floating-point unit's precision, rounding
-// or denormal settings. Ties round away from zero on the 16-digit decimal
-// significand: 0.125 shows as "0.13" with two decimals.
+// The digits come from decimal_conversion; the rounding here is half up on
+// those 16 digits (0.125 shows as "0.13" with two decimals), in integers
+// only, so a text never depends on the floating-point unit's settings.
 
 namespace pelm::console {
 namespace {
 
-constexpr std::array<std::uint64_t, 20> kPowersOfTen = [] {
-  std::array<std::uint64_t, 20> powers{};
-  std::uint64_t power = 1;
-  for (auto& entry : powers) {
-    entry = power;
-    power *= 10;  // wraps harmlessly after the last entry, which is not used
-  }
-  return powers;
-}();
-constexpr int kMaxDigits = 20;  // 2^64 has 20 decimal digits
-constexpr int kSignificantDigits = 16;
 // Field counts stop growing here; any count above the field limit is cut to
 // the limit anyway, and this keeps a huge mask from overflowing them.
 constexpr int kCountCeiling = 1 << 24;
 
-int decimalDigits(std::uint64_t m) {
-  int digits = 1;
-  while (digits < kMaxDigits && m >= kPowersOfTen[static_cast<std::size_t>(digits)]) ++digits;
-  return digits;
-}
-
-// R >= 10^t for a power that may be negative or beyond 64 bits.
-bool reachesPowerOfTen(std::uint64_t r, int t) {
-  if (t <= 0) return r >= 1;
-  if (t >= kMaxDigits) return false;
-  return r >= kPowersOfTen[static_cast<std::size_t>(t)];
-}
-
-// A single widened to double precision, exactly and by its bits: a
-// subnormal single becomes a normal double.
-double widenedMagnitude(std::uint32_t bits) {
-  const std::uint32_t exponentField = (bits >> 23) & 0xFFU;
-  const std::uint64_t fraction = bits & 0x7FFFFFU;
-  std::uint64_t wide = 0;
-  if (exponentField == 0) {
-    if (fraction != 0) {
-      const int top = 63 - std::countl_zero(fraction);  // 0..22
-      wide = (static_cast<std::uint64_t>(top + 874) << 52) |
-             ((fraction << (52 - top)) & ((std::uint64_t{1} << 52) - 1));
-    }
-  } else if (exponentField == 0xFFU) {
-    wide = (std::uint64_t{0x7FF} << 52) | (fraction << 29);
-  } else {
-    wide = (static_cast<std::uint64_t>(exponentField + 896) << 52) | (fraction << 29);
-  }
-  return std::bit_cast<double>(wide);
+// value >= 10^power, for a power that may be negative or beyond 64 bits.
+bool reachesPowerOfTen(std::uint64_t value, int power) {
+  if (power <= 0) return value >= 1;
+  if (power >= kMaxDecimalDigits) return false;
+  return value >= kPowersOfTen[static_cast<std::size_t>(power)];
 }
 
 // The number text grows from the right end of a fixed buffer.
@@ -84,78 +45,82 @@ class TextBuffer {
   int start_ = kNumberTextCapacity;
 };
 
-// The shape of one value in one field. R is the rounded significand with r
-// digits, e0 the power of ten of its last digit, Z the "0" characters that
-// follow that digit, W the integer digits the rounded value needs, A the
-// integer positions left for digits.
+// The shape of one value in one field.
 struct Layout {
-  std::uint64_t r = 0;
-  int digits = 0;
-  int lastPower = 0;
-  int zeros = 0;
-  int width = 0;
-  int available = 0;
-  bool mark = false;
+  std::uint64_t rounded = 0;  // the significand rounded to what the field shows
+  int digits = 0;             // the digits of `rounded` that are shown
+  int lastPower = 0;          // the power of ten of its last digit
+  int zeros = 0;              // the "0" characters that follow that digit
+  int width = 0;              // the integer digits the rounded value needs
+  int available = 0;          // the integer positions left for digits
+  bool mark = false;          // a "%" in front: the value did not fit
   bool exponentForm = false;
-  int x = 0;  // the exponent of the exponent form
+  int powerOfTen = 0;  // the exponent behind the "E" of the exponent form
 };
 
-// Rounds the significand to the field's decimals.
+// Rounds the significand to the field's decimals, and tells how many
+// integer digits the rounded value needs.
 void roundToDecimals(const NumberField& field, const DecimalValue& value, Layout& layout) {
-  const int s = value.digitCount;
-  const int d = field.decimalPositions;
-  if (value.exponent >= -d) {
-    layout.r = value.significand;
-    layout.digits = s;
+  const int significantDigits = value.digitCount;
+  const int decimals = field.decimalPositions;
+  if (value.exponent >= -decimals) {
+    // Every digit fits in front of the field's last decimal.
+    layout.rounded = value.significand;
+    layout.digits = significantDigits;
     layout.lastPower = value.exponent;
-    layout.width = s + value.exponent;
+    layout.width = significantDigits + value.exponent;
   } else {
-    const int k = -d - value.exponent;
-    layout.r = roundOffDigits(value.significand, k);
-    const int m = s - k;
-    if (layout.r == 0) {
+    const int dropped = -decimals - value.exponent;
+    layout.rounded = roundOffDigits(value.significand, dropped);
+    const int keptDigits = significantDigits - dropped;
+    if (layout.rounded == 0) {
       layout.digits = 0;
-      layout.lastPower = -d;
-      layout.width = -d;
-    } else if (m <= 0 ? layout.r == 1
-                      : m < kMaxDigits && layout.r == kPowersOfTen[static_cast<std::size_t>(m)]) {
+      layout.lastPower = -decimals;
+      layout.width = -decimals;
+    } else if (keptDigits <= 0
+                   ? layout.rounded == 1
+                   : keptDigits < kMaxDecimalDigits &&
+                         layout.rounded == kPowersOfTen[static_cast<std::size_t>(keptDigits)]) {
       // The rounding carried into a new digit: 9.996 -> 10.00.
-      layout.r = 1;
+      layout.rounded = 1;
       layout.digits = 1;
-      layout.lastPower = m - d;
-      layout.width = m - d + 1;
+      layout.lastPower = keptDigits - decimals;
+      layout.width = keptDigits - decimals + 1;
     } else {
-      layout.digits = m;
-      layout.lastPower = -d;
-      layout.width = m - d;
+      layout.digits = keptDigits;
+      layout.lastPower = -decimals;
+      layout.width = keptDigits - decimals;
     }
   }
   if (layout.width < 0) layout.width = 0;
 }
 
-// Too wide even with three more digits: a mantissa of T digits and a power
-// of ten, "0.10E+7" or " 10E+5".
+// Too wide even with three more digits: a mantissa that fills the field's
+// positions, and a power of ten: "0.10E+7" or " 10E+5".
 void useExponentForm(const NumberField& field, const DecimalValue& value, Layout& layout) {
   layout.exponentForm = true;
   layout.mark = true;
-  const int d = field.decimalPositions;
-  int t = layout.available + d;
+  const int decimals = field.decimalPositions;
+  int mantissaDigits = layout.available + decimals;
   // A non-negative value keeps one integer position free.
-  if (!value.negative && layout.available > 0 && t > 1) --t;
-  const int s = value.digitCount;
-  layout.x = value.exponent + d + s - t;
-  if (s > t) {
-    layout.r = s - t > 19 ? 0 : roundOffDigits(value.significand, s - t);
-    if (reachesPowerOfTen(layout.r, t)) {
-      layout.r /= 10;
-      ++layout.x;
+  if (!value.negative && layout.available > 0 && mantissaDigits > 1) --mantissaDigits;
+  const int significantDigits = value.digitCount;
+  layout.powerOfTen = value.exponent + decimals + significantDigits - mantissaDigits;
+  if (significantDigits > mantissaDigits) {
+    const int dropped = significantDigits - mantissaDigits;
+    layout.rounded = dropped > 19 ? 0 : roundOffDigits(value.significand, dropped);
+    if (reachesPowerOfTen(layout.rounded, mantissaDigits)) {
+      // Rounding carried into one digit more (9996 kept to three digits
+      // is 1000): keep the first three and raise the power of ten.
+      layout.rounded /= 10;
+      ++layout.powerOfTen;
     }
-    layout.digits = t;
+    layout.digits = mantissaDigits;
     layout.zeros = 0;
   } else {
-    layout.r = value.significand;
-    layout.digits = s;
-    layout.zeros = t - s;
+    layout.rounded = value.significand;
+    layout.digits = significantDigits;
+    layout.zeros = mantissaDigits - significantDigits;
   }
 }
 
@@ -169,25 +134,26 @@ Layout layOut(const NumberField& field, const DecimalValue& value) {
       layout.mark = true;
       layout.available = layout.width;
     }
-    const int d = field.decimalPositions;
-    layout.zeros = layout.lastPower > -d ? layout.lastPower + d : 0;
+    const int decimals = field.decimalPositions;
+    layout.zeros = layout.lastPower > -decimals ? layout.lastPower + decimals : 0;
   } else {
     useExponentForm(field, value, layout);
   }
   return layout;
 }
 
-// R's digits, lowest first, with letters standing in for the lowest ones
+// The rounded significand's digits, lowest first, with letters standing in for the lowest ones
 // for the infinity and NaN kinds.
 class DigitSource {
  public:
   DigitSource(const Layout& layout, ValueKind kind, bool& mark) {
     count_ = layout.digits > 0 ? layout.digits : 0;
-    // Only R's own digits are ever taken; the places above them show "0".
-    std::uint64_t r = layout.r;
-    for (int i = 0; i < count_ && i < kMaxDigits; ++i) {
-      digits_[static_cast<std::size_t>(i)] = static_cast<char>('0' + r % 10);
-      r /= 10;
+    // Only the significand's own digits are ever taken; the places above
+    // them show "0".
+    std::uint64_t rest = layout.rounded;
+    for (int i = 0; i < count_ && i < kMaxDecimalDigits; ++i) {
+      digits_[static_cast<std::size_t>(i)] = static_cast<char>('0' + rest % 10);
+      rest /= 10;
     }
     if (kind == ValueKind::Zero || kind == ValueKind::Finite) return;
     if (count_ >= 5) {
@@ -196,7 +162,7 @@ class DigitSource {
                                                             : "#NAN";
       for (int i = 0; i < 4; ++i) digits_[static_cast<std::size_t>(i)] = letters[3 - i];
     } else {
-      // "$", "$0" or "$00" in the lowest r - 1 positions.
+      // "$", "$0" or "$00" in all but the highest of the positions.
       if (count_ >= 2) {
         for (int i = 0; i < count_ - 2; ++i) digits_[static_cast<std::size_t>(i)] = '0';
         digits_[static_cast<std::size_t>(count_ - 2)] = '$';
@@ -207,37 +173,41 @@ class DigitSource {
   bool hasNext() const { return next_ < count_; }
   char take() {
     const int at = next_++;
-    return at < kMaxDigits ? digits_[static_cast<std::size_t>(at)] : '0';
+    return at < kMaxDecimalDigits ? digits_[static_cast<std::size_t>(at)] : '0';
   }
 
  private:
-  std::array<char, kMaxDigits> digits_{};
+  std::array<char, kMaxDecimalDigits> digits_{};
   int count_ = 0;
   int next_ = 0;
 };
 
-void putExponent(int x, TextBuffer& text) {
-  std::uint64_t magnitude =
-      x < 0 ? std::uint64_t{0} - static_cast<std::uint64_t>(x) : static_cast<std::uint64_t>(x);
+void putExponent(int powerOfTen, TextBuffer& text) {
+  std::uint64_t magnitude = powerOfTen < 0
+                                ? std::uint64_t{0} - static_cast<std::uint64_t>(powerOfTen)
+                                : static_cast<std::uint64_t>(powerOfTen);
   const bool wide = magnitude > 9;
   do {
     text.put(static_cast<char>('0' + magnitude % 10));
     magnitude /= 10;
   } while (magnitude != 0);
   if (wide) text.put('%');
-  text.put(x < 0 ? '-' : '+');
+  text.put(powerOfTen < 0 ? '-' : '+');
   text.put('E');
 }
 
+// The number text, put together from its right end: the exponent, the
+// decimals and the point, the integer digits with the zeros behind them,
+// the sign, the blanks that fill the field and the "%" mark.
 std::string_view renderInto(const NumberField& field, const DecimalValue& value, TextBuffer& text) {
-  assert(value.digitCount >= 0 && value.digitCount <= kMaxDigits);
+  assert(value.digitCount >= 0 && value.digitCount <= kMaxDecimalDigits);
   assert(field.integerPositions >= 0 && field.decimalPositions >= 0);
   assert(field.integerPositions + (field.point ? 1 + field.decimalPositions : 0) <=
          kMaskFieldLimit);
   Layout layout = layOut(field, value);
   DigitSource digits(layout, value.kind, layout.mark);
   int zeros = layout.zeros;
-  if (layout.exponentForm) putExponent(layout.x, text);
+  if (layout.exponentForm) putExponent(layout.powerOfTen, text);
   if (field.point) {
     for (int i = 0; i < field.decimalPositions; ++i) {
       if (zeros > 0) {
@@ -295,8 +265,10 @@ void writeMaskLiterals(files::FileNumber fileNumber) {
   if (!literals.empty()) writeText(fileNumber, literals, EndAction::None);
 }
 
-// formatSingle's steps 1 to 5 with the writes handed to `write`; the
-// literal runs go out only when they are not empty, the number always.
+// One value under the mask, its writes handed to `write`: a used-up mask
+// starts again, then come the literal text in front of the next field, the
+// number shaped by that field, and the literal text behind it. The literal
+// runs go out only when they are not empty, the number always.
 template <typename Write>
 void formatValue(MaskState& state, float value, Write&& write) {
   if (state.remaining == 0) {
@@ -323,11 +295,11 @@ ErrorCode beginMask(std::string_view mask) {
   return ErrorCode::Success;
 }
 
-ErrorCode formatSingle(files::FileNumber fileNumber, float value, int endAction) {
+ErrorCode formatSingle(files::FileNumber fileNumber, float value, EndAction endAction) {
   formatValue(maskState(), value, [fileNumber](std::string_view text) {
     writeText(fileNumber, text, EndAction::None);
   });
-  if (endAction != 0) writeNewline(fileNumber, static_cast<EndAction>(endAction));
+  if (endAction != EndAction::None) writeNewline(fileNumber, endAction);
   return ErrorCode::Success;
 }
 
@@ -350,148 +322,6 @@ std::string formatWithMask(std::string_view mask, float value) {
   std::string result;
   formatValue(state, value, [&result](std::string_view text) { result.append(text); });
   return result;
-}
-
-DecimalValue decimalValueOf(float value) {
-  const auto bits = std::bit_cast<std::uint32_t>(value);
-  DecimalValue result;
-  result.negative = (bits >> 31) != 0;
-  const std::uint32_t exponentField = (bits >> 23) & 0xFFU;
-  const std::uint32_t fraction = bits & 0x7FFFFFU;
-  if (exponentField == 0 && fraction == 0) return result;
-  if (exponentField == 0xFFU) {
-    result.kind = fraction == 0         ? ValueKind::Infinity
-                  : bits == 0xFFC00000U ? ValueKind::Indefinite
-                                        : ValueKind::OtherNaN;
-    result.significand = 11234;
-    result.exponent = -4;
-    result.digitCount = 5;
-    return result;
-  }
-  result.kind = ValueKind::Finite;
-  // The same digits in a few exact steps where that can tell; else every step.
-  if (!singleToDecimal(bits, result.significand, result.exponent)) {
-    toDecimal(widenedMagnitude(bits & 0x7FFFFFFFU), result.significand, result.exponent);
-  }
-  result.digitCount = kSignificantDigits;
-  return result;
-}
-
-namespace {
-
-// The largest m that the conversion's p < 0 steps multiply by 5 (5 x it is
-// the largest 64-bit value).
-constexpr std::uint64_t kFiveFits = 0x3333333333333333U;
-constexpr int kMaxFivePower = 27;  // 5^27 < 2^64 < 5^28
-
-struct FivePowerLimits {
-  // For x = m >> b: x * 5^a <= kFiveFits * 5 exactly when x <= upper[a], and
-  // x * 5^a > kFiveFits / 2 exactly when x > lower[a].
-  std::array<std::uint64_t, kMaxFivePower + 1> power{}, upper{}, lower{};
-};
-
-constexpr FivePowerLimits kFiveLimits = [] {
-  FivePowerLimits limits;
-  std::uint64_t power = 1;
-  for (int a = 0; a <= kMaxFivePower; ++a) {
-    const auto i = static_cast<std::size_t>(a);
-    limits.power[i] = power;
-    limits.upper[i] = (kFiveFits * 5) / power;
-    limits.lower[i] = (kFiveFits / 2) / power;
-    power *= 5;
-  }
-  return limits;
-}();
-
-// The p < 0 steps round only when they halve an odd m. A double widened from
-// a single has at least 29 low zero bits, so its first steps are all exact,
-// and once m lies in (T/2, 5T] (T = kFiveFits), which every step keeps it
-// in, the state after n exact steps is m x 10^a / 2^n for the one a that
-// keeps it there: a interval that wide holds one value per power of ten.
-// This takes those steps at once; the step loop does the rest.
-void skipExactSteps(std::uint64_t& m, int& p, int& e) {
-  while (p < 0 && m <= kFiveFits / 2) {  // below the interval: only x5 steps
-    m *= 5;
-    --e;
-    ++p;
-  }
-  if (p >= 0) return;
-  const int zeros = std::countr_zero(m);
-  for (int n = std::min(-p, zeros + zeros / 2 + 1); n > 0; --n) {
-    int a = std::min(n * 30103 / 100000, kMaxFivePower);  // about n log10(2)
-    const auto above = [&](int power) {
-      return (m >> std::min(n - power, 63)) > kFiveLimits.upper[static_cast<std::size_t>(power)];
-    };
-    const auto below = [&](int power) {
-      return (m >> std::min(n - power, 63)) <= kFiveLimits.lower[static_cast<std::size_t>(power)];
-    };
-    while (a > 0 && above(a)) --a;
-    while (a < kMaxFivePower && a < n && below(a)) ++a;
-    const int halvings = n - a;
-    if (halvings < 0 || halvings > zeros || above(a) || below(a)) continue;
-    m = (m >> halvings) * kFiveLimits.power[static_cast<std::size_t>(a)];
-    p += n;
-    e -= a;
-    return;
-  }
-}
-
-}  // namespace
-
-void toDecimal(double magnitude, std::uint64_t& significand, int& exponent) {
-  const auto bits = std::bit_cast<std::uint64_t>(magnitude);
-  const int biased = static_cast<int>((bits >> 52) & 0x7FFU);
-  const std::uint64_t fraction = bits & ((std::uint64_t{1} << 52) - 1);
-  significand = 0;
-  exponent = 0;
-  if (biased == 0 && fraction == 0) return;
-  // magnitude = m x 2^p x 10^e, kept so while m stays within 64 bits.
-  std::uint64_t m = biased == 0 ? fraction : fraction + (std::uint64_t{1} << 52);
-  int p = biased == 0 ? -1074 : biased - 1075;
-  int e = 0;
-  while (p > 0) {
-    --p;
-    if (m < (std::uint64_t{1} << 63)) {
-      m *= 2;
-    } else {
-      m = (m - 3) / 5 + 1;  // m / 5 to the nearest; a tie cannot occur
-      ++e;
-    }
-  }
-  skipExactSteps(m, p, e);
-  // Written without branches: which way each step goes follows no pattern
-  // a branch predictor could learn, and this loop runs some sixty times for
-  // an ordinary value.
-  while (p < 0) {
-    ++p;
-    const bool fits = m <= kFiveFits;
-    const std::uint64_t timesFive = m * 5;
-    const std::uint64_t halved =
-        m / 2 + ((m & 3) == 3 ? 1 : 0);  // a tie goes to the even neighbour
-    m = fits ? timesFive : halved;
-    e -= fits ? 1 : 0;
-  }
-  const int digits = decimalDigits(m);
-  if (digits > kSignificantDigits) {
-    m = roundOffDigits(m, digits - kSignificantDigits);
-    e += digits - kSignificantDigits;
-    // Rounding 9999999999999999.5 up gives 17 digits; keep 16.
-    if (m == kPowersOfTen[kSignificantDigits]) {
-      m = kPowersOfTen[kSignificantDigits - 1];
-      ++e;
-    }
-  }
-  significand = m;
-  exponent = e;
-}
-
-std::uint64_t roundOffDigits(std::uint64_t m, int k) {
-  if (k <= 0) return m;
-  // m < 2^64 < 10^20 / 2, so dropping 20 or more digits always rounds down.
-  if (k > 19) return 0;
-  const std::uint64_t power = kPowersOfTen[static_cast<std::size_t>(k)];
-  const std::uint64_t q = m / power;
-  return m % power >= (power + 1) / 2 ? q + 1 : q;
 }
 
 NumberField parseNumberField(MaskState& state) {

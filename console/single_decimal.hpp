@@ -1,7 +1,7 @@
 // The decimal conversion of a binary32 for the mask formatter, in a handful
 // of exact integer steps instead of one step per power of two.
 //
-// The formatter's conversion (toDecimal in mask_formatter.hpp) takes a
+// The step-by-step conversion (toDecimal in decimal_conversion.hpp) takes a
 // magnitude m x 2^p through -p steps, each either x5 or a halving that may
 // round, and rounds the result once more to 16 digits. Its m ends in the
 // interval (T/2, 5T], T = 0x3333333333333333, which spans exactly one power

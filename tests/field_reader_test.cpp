@@ -41,17 +41,6 @@ constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
   return ::testing::AssertionFailure() << text;
 }
 
-::testing::AssertionResult sameDouble(double actual, double expected) {
-  const bool bothNaN =
-      std::isnan(actual) && std::isnan(expected) && std::signbit(actual) == std::signbit(expected);
-  if (bothNaN || std::bit_cast<std::uint64_t>(actual) == std::bit_cast<std::uint64_t>(expected)) {
-    return ::testing::AssertionSuccess();
-  }
-  char text[96];
-  std::snprintf(text, sizeof text, "got %a, want %a", actual, expected);
-  return ::testing::AssertionFailure() << text;
-}
-
 float readOne() {
   float value = -99.0f;
   EXPECT_EQ(readSingleField(value), ErrorCode::Success);
@@ -76,6 +65,47 @@ class FieldReader : public ::testing::Test {
   void SetUp() override { resetInputSource(); }
   void TearDown() override { resetInputSource(); }
 };
+
+// The examples of field_reader.hpp, line by line.
+TEST_F(FieldReader, HeaderExamples) {
+  const struct {
+    std::string line;
+    std::vector<float> values;
+  } entries[] = {
+      {"15 5 10", {15, 5, 10}},
+      {"1,,5", {1, 0, 5}},
+      {"1 2 3 4", {1, 2, 3}},
+      {"&H1F", {31}},
+      {"1d2", {100}},
+      {"0x1A", {0}},
+      {"0x1A.", {26}},
+      {"12abc", {12}},
+      {"16777217", {16777216}},
+      {"1.00000005960464478", {1.0f}},
+      {std::string(70, '1'), {kInf, 111}},
+  };
+  for (const auto& entry : entries) {
+    SCOPED_TRACE(entry.line);
+    setInputText(entry.line);
+    for (const float value : entry.values) EXPECT_TRUE(sameFloat(readOne(), value));
+  }
+  const struct {
+    const char* line;
+    std::vector<std::string> fields;
+    std::vector<bool> reals;
+  } scans[] = {
+      {"12 , 34", {"12", "34"}, {false, false}},
+      {"\"1 2\" 3", {"1 2", "3"}, {false, false}},
+      {"1d-2", {"1e-2"}, {true}},
+      {"&Hd", {"&Hd"}, {false}},
+  };
+  for (const auto& scan : scans) {
+    setInputText(scan.line);
+    std::vector<bool> reals;
+    EXPECT_EQ(allFields(&reals), scan.fields) << scan.line;
+    EXPECT_EQ(reals, scan.reals) << scan.line;
+  }
+}
 
 TEST_F(FieldReader, EnteredLinesGiveTheirThreeValues) {
   struct Case {
@@ -239,151 +269,6 @@ TEST_F(FieldReader, CharactersComeBackAsUnsignedBytesAndStepBack) {
   EXPECT_EQ(readFieldChar(), -1);
   unreadFieldChar('q');  // the byte is not compared
   EXPECT_EQ(readFieldChar(), 'a');
-}
-
-TEST_F(FieldReader, IntegerTextFollowsStrtoulAndTheRadixPrefixes) {
-  struct Case {
-    std::string text;
-    std::int32_t int32;
-    std::int64_t int64;
-  };
-  // clang-format off
-  const Case cases[] = {
-      {"", 0, 0}, {"   ", 0, 0}, {" 12", 12, 12},
-      {"\t\v12", 12, 12},  // strtoul skips all white space after the spaces
-      {"&", 0, 0}, {" &H10", 16, 16}, {"+7", 7, 7}, {"-7", -7, -7}, {"- 7", 0, 0},
-      {"+-7", 0, 0}, {"12abc", 12, 12}, {std::string("1\0" "2", 3), 1, 1},
-      {"4294967295", -1, 4294967295},
-      {"4294967296", -1, 4294967296},    // beyond 32 bits: the maximum
-      {"-4294967296", -1, -4294967296},  // whatever the sign
-      {"-2147483648", std::numeric_limits<std::int32_t>::min(), -2147483648},
-      {"18446744073709551615", -1, -1}, {"18446744073709551616", -1, -1},
-      {"-18446744073709551616", -1, -1},
-      {"9223372036854775808", -1, std::numeric_limits<std::int64_t>::min()},
-      {"&O777", 511, 511}, {"&777", 511, 511}, {"&9", 0, 0}, {"&B102", 2, 2}, {"&h-1", 0, 0},
-      {"&H100000001", 1, 4294967297},  // radix digits wrap
-      {"&HFFFFFFFFFFFFFFFFF", -1, -1}, {"&HaBcDeF", 0xABCDEF, 0xABCDEF},
-  };
-  // clang-format on
-  for (const Case& c : cases) {
-    const int length = static_cast<int>(c.text.size());
-    EXPECT_EQ(textToInt32(c.text.data(), length), c.int32) << c.text;
-    EXPECT_EQ(textToInt64(c.text.data(), length), c.int64) << c.text;
-  }
-  EXPECT_EQ(textToInt32("1234", 2), 12);  // the length bounds the text
-}
-
-TEST_F(FieldReader, DecimalIntegerTextMatchesStrtoumax) {
-  std::mt19937 random(7);
-  const char alphabet[] = "0123456789999+- \t&x";
-  for (int i = 0; i < 100000; ++i) {
-    std::string text;
-    const int length = static_cast<int>(random() % 24);
-    for (int k = 0; k < length; ++k) text += alphabet[random() % (sizeof alphabet - 1)];
-    const std::size_t start = text.find_first_not_of(' ');
-    if (start != std::string::npos && text[start] == '&' && text.size() - start > 1) continue;
-    const auto expected = static_cast<std::int64_t>(std::strtoumax(text.c_str(), nullptr, 10));
-    ASSERT_EQ(textToInt64(text.data(), static_cast<int>(text.size())), expected) << text;
-  }
-}
-
-// strtod of the C locale, with +0 for text that holds no number (some C
-// libraries keep the sign they saw; the field grammar does not).
-double referenceReal(const char* text) {
-  char* end = nullptr;
-  const double value = std::strtod(text, &end);
-  return end == text ? 0.0 : value;
-}
-
-TEST_F(FieldReader, RealTextMatchesStrtodOfTheCLocale) {
-  const char* fixed[] = {
-      "1e-310",
-      "-1e-310",
-      "2.4703282292062327e-324",
-      "2.4703282292062328e-324",
-      "1e-400",
-      "-1e-400",
-      "1e400",
-      "1.7976931348623158e308",
-      "1.7976931348623159e308",
-      "0x1p-1074",
-      "0x1p-1075",
-      "0x1p1024",
-      "-0x1p-1080",
-      "0x1.fffffffffffff8p1023",
-      " +.5e-3",
-      "-0x",
-      "-0xg",
-      "0xinf",
-      "0x-1",
-      "-x",
-      "nan(",
-      "-nan(1)",
-      "infinit",
-      "1e+",
-      "\t\n-7",
-      "0X1P3",
-      ".e1",
-      "0x.p1",
-      "00000000000000000001e-330",
-      "0.000000000000000000000000000000000000000000000000000000000000001e-260",
-  };
-  for (const char* text : fixed) {
-    const double expected = referenceReal(text);
-    EXPECT_TRUE(sameDouble(textToReal(text, static_cast<int>(std::strlen(text))), expected))
-        << text;
-  }
-  std::mt19937 random(11);
-  const char alphabet[] = "0123456789012345678901234567890.eE+-xXpPaAfFinINtyTYd( )\v";
-  for (int i = 0; i < 200000; ++i) {
-    std::string text;
-    const int length = static_cast<int>(random() % 30);
-    for (int k = 0; k < length; ++k) text += alphabet[random() % (sizeof alphabet - 1)];
-    const double expected = referenceReal(text.c_str());
-    ASSERT_TRUE(sameDouble(textToReal(text.data(), length), expected)) << text;
-  }
-}
-
-// Numbers as people type them take a short way (their digits and power of
-// ten exact in binary64); its edges must round as the general conversion.
-TEST_F(FieldReader, ShortDecimalTextIsCorrectlyRoundedUpToItsEdges) {
-  // 2^53 and just past it, 10^22 and 10^23, digits that fit only after the
-  // point moves, and numbers as typed.
-  std::istringstream fixed(
-      "9007199254740992 9007199254740993. 9007199254740993e0 9007199254740995.0 "
-      "0.9007199254740992 0.9007199254740993 9007.199254740993 9.007199254740993e-7 "
-      "900719925474099.3e1 900719925474099.5e1 1e22 1e23 1.5e22 9007199254740991e22 "
-      "1e-22 1e-23 123456789012345e-22 .0000000000000000000001 0.00000000000000000000001 "
-      "4.35 0.1 0.3 2.675 67.37 0.9374 135.6 1e+03 1e 1e+ 5. .5 0.0e99999 1.e5 "
-      "000000000000000000000001.5");
-  for (std::string text; fixed >> text;) {
-    const double expected = referenceReal(text.c_str());
-    EXPECT_TRUE(sameDouble(textToReal(text.data(), static_cast<int>(text.size())), expected))
-        << text;
-  }
-  std::mt19937_64 random(5);
-  for (int i = 0; i < 300000; ++i) {
-    std::string text = std::to_string(random() >> (random() % 64));
-    const auto point = random() % (text.size() + 2);
-    if (point <= text.size()) text.insert(point, ".");
-    if (random() % 2 == 0) text += "e" + std::to_string(static_cast<int>(random() % 61) - 30);
-    const double expected = referenceReal(text.c_str());
-    ASSERT_TRUE(sameDouble(textToReal(text.data(), static_cast<int>(text.size())), expected))
-        << text;
-  }
-}
-
-TEST_F(FieldReader, RealTextRoundTripsEveryPrintedDouble) {
-  std::mt19937_64 random(3);
-  for (int i = 0; i < 100000; ++i) {
-    const double value = std::bit_cast<double>(random());
-    if (std::isnan(value)) continue;
-    char text[64];
-    int length = std::snprintf(text, sizeof text, "%.17g", value);
-    ASSERT_TRUE(sameDouble(textToReal(text, length), value)) << text;
-    length = std::snprintf(text, sizeof text, "%a", value);
-    ASSERT_TRUE(sameDouble(textToReal(text, length), value)) << text;
-  }
 }
 
 // ---- Redirected input: fields from the console's slot -----------------------

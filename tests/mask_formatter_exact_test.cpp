@@ -1,6 +1,6 @@
-// The mask formatter against exact decimals: the integer conversion and
-// the shown texts compared with the exact value of generated singles, and
-// an optional run over every bit pattern.
+// The mask formatter against exact decimals: the shown texts compared with
+// half-up rounding of the exact value of generated singles, and an optional
+// run over every bit pattern.
 #include <gtest/gtest.h>
 
 #include <bit>
@@ -19,6 +19,7 @@
 #include "console/text_output.hpp"
 #include "files/file_table.hpp"
 #include "platform/model/model_console.hpp"
+#include "tests/generated_singles.hpp"
 
 #if defined(__SSE2__)
 #include <xmmintrin.h>
@@ -105,72 +106,6 @@ std::string referenceText(int integers, int decimals, bool negative, const std::
          exponentText(leadPower + 1 - t + decimals);
 }
 
-// Singles that are worth checking: decimals as typed and their neighbours
-// (many sit next to a rounding tie), the limits of the fields, and random
-// bit patterns.
-std::vector<float> generatedSingles(int typedCount, int randomCount) {
-  std::vector<float> values;
-  std::mt19937_64 random(20240611);
-  std::uniform_int_distribution<std::uint32_t> anyBits;
-  std::uniform_int_distribution<int> mantissa(0, 9999999);
-  std::uniform_int_distribution<int> scale(0, 9);
-  std::uniform_int_distribution<int> nudge(-3, 3);
-  for (int i = 0; i < typedCount; ++i) {
-    float typed =
-        static_cast<float>(mantissa(random)) / static_cast<float>(std::pow(10.0, scale(random)));
-    const std::uint32_t bits = std::bit_cast<std::uint32_t>(typed);
-    typed = single(bits + static_cast<std::uint32_t>(nudge(random)) * (bits > 3 ? 1U : 0U));
-    values.push_back((i & 1) != 0 ? -typed : typed);
-  }
-  for (double limit = 0.995; limit < 1e9; limit *= 10) {
-    const auto bits = std::bit_cast<std::uint32_t>(static_cast<float>(limit));
-    for (std::uint32_t d = 0; d < 5; ++d)
-      values.insert(values.end(), {single(bits - d), single(bits + d)});
-  }
-  for (int i = 0; i < randomCount; ++i) values.push_back(single(anyBits(random)));
-  return values;
-}
-
-TEST(MaskFormatter, ToDecimalStaysWithinOneInTheSixteenthDigit) {
-  int inexact = 0;
-  int checked = 0;
-  for (const float value : generatedSingles(50000, 50000)) {
-    if (!std::isfinite(value) || value == 0.0f) continue;
-    ++checked;
-    std::uint64_t s = 0;
-    int e = 0;
-    toDecimal(std::fabs(double{value}), s, e);
-    ASSERT_GE(s, 1000000000000000u) << value;
-    ASSERT_LT(s, 10000000000000000u) << value;
-    // The first 18 exact digits, in units of 10^(leadPower - 17).
-    char buffer[256];
-    const auto end = std::to_chars(buffer, buffer + sizeof buffer, std::fabs(double{value}),
-                                   std::chars_format::scientific, 120)
-                         .ptr;
-    const std::string text(buffer, end);
-    const std::string digits = text.substr(0, 1) + text.substr(2, 17);
-    const int leadPower = std::stoi(text.substr(text.find('e') + 1));
-    const std::uint64_t exact = std::stoull(digits);
-    // S's first digit sits at the exact value's, or one above it when the
-    // rounding carried.
-    const int shift = e - (leadPower - 17);
-    ASSERT_TRUE(shift == 2 || (shift == 3 && s == 1000000000000000u)) << value;
-    std::uint64_t unit = 1;
-    for (int i = 0; i < shift; ++i) unit *= 10;
-    const std::uint64_t ours = s * unit;
-    const std::uint64_t difference = ours > exact ? ours - exact : exact - ours;
-    EXPECT_LT(static_cast<long double>(difference) / static_cast<long double>(exact), 1e-15L)
-        << value;
-    // At most one off the correctly rounded 16 digits: half a unit, plus
-    // what the halvings and divisions by 5 lost.
-    EXPECT_LT(difference, unit + unit / 2) << value;
-    if (difference * 2 > unit) ++inexact;
-  }
-  EXPECT_GT(checked, 90000);
-  // The intermediate roundings very seldom decide the last digit.
-  EXPECT_LT(inexact, checked / 1000);
-}
-
 TEST(MaskFormatter, FormatsLikeHalfUpRoundingOfTheExactValue) {
   const struct {
     const char* mask;
@@ -186,73 +121,6 @@ TEST(MaskFormatter, FormatsLikeHalfUpRoundingOfTheExactValue) {
                 referenceText(f.integers, f.decimals, std::signbit(value), exact))
           << std::hexfloat << value << " with " << f.mask;
     }
-  }
-}
-
-// The conversion step by step, one power of two at a time, as its rules give
-// it; toDecimal takes shortcuts through the steps that cannot round.
-std::pair<std::uint64_t, int> stepByStep(double magnitude) {
-  const auto bits = std::bit_cast<std::uint64_t>(magnitude);
-  const int biased = static_cast<int>((bits >> 52) & 0x7FF);
-  const std::uint64_t fraction = bits & ((std::uint64_t{1} << 52) - 1);
-  std::uint64_t m = biased == 0 ? fraction : fraction + (std::uint64_t{1} << 52);
-  int p = biased == 0 ? -1074 : biased - 1075;
-  int e = 0;
-  for (; p > 0; --p) {
-    if (m < (std::uint64_t{1} << 63)) {
-      m *= 2;
-    } else {
-      m = (m - 3) / 5 + 1;
-      ++e;
-    }
-  }
-  for (; p < 0; ++p) {
-    if (m <= 0x3333333333333333U) {
-      m *= 5;
-      --e;
-    } else {
-      m = m / 2 + ((m & 3) == 3 ? 1 : 0);
-    }
-  }
-  int digits = 0;
-  for (std::uint64_t v = m; v != 0; v /= 10) ++digits;
-  if (digits > 16) {
-    m = roundOffDigits(m, digits - 16);
-    e += digits - 16;
-    if (m == 10000000000000000ULL) {
-      m = 1000000000000000ULL;
-      ++e;
-    }
-  }
-  return {m, e};
-}
-
-TEST(MaskFormatter, ToDecimalMatchesTheStepByStepConversion) {
-  std::mt19937_64 random(20261215);
-  std::vector<double> values;
-  // Every single exponent with random and extreme significands, then random
-  // single and double bit patterns.
-  for (std::uint32_t exponent = 0; exponent < 255; ++exponent) {
-    for (std::uint32_t fraction : {0u, 1u, 0x7FFFFFu, 0x400000u, 0x155555u}) {
-      values.push_back(single((exponent << 23) | fraction));
-    }
-    for (int i = 0; i < 200; ++i) {
-      values.push_back(single((exponent << 23) | static_cast<std::uint32_t>(random() & 0x7FFFFF)));
-    }
-  }
-  for (int i = 0; i < 200000; ++i) {
-    values.push_back(single(static_cast<std::uint32_t>(random() % 0x7F800000u) + 1));
-    const std::uint64_t bits = random() % 0x7FF0000000000000ULL + 1;
-    values.push_back(std::bit_cast<double>(bits));
-  }
-  for (const double value : values) {
-    if (value == 0) continue;  // the conversion is for non-zero magnitudes
-    std::uint64_t significand = 0;
-    int exponent = 0;
-    toDecimal(value, significand, exponent);
-    const auto [expectedSignificand, expectedExponent] = stepByStep(value);
-    ASSERT_EQ(significand, expectedSignificand) << std::hexfloat << value;
-    ASSERT_EQ(exponent, expectedExponent) << std::hexfloat << value;
   }
 }
 

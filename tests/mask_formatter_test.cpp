@@ -66,6 +66,26 @@ const WorkedRow kWorked[] = {
     {"NaN", single(0x7FC00000), {"%1.$0 ", "%1.$ ", "% 1 ", "%  1 "}},
 };
 
+TEST(MaskFormatter, HeaderExamples) {
+  EXPECT_EQ(formatWithMask("#.## ", 0.125f), "0.13 ");
+  EXPECT_EQ(formatWithMask("#.## ", 0.995f), "1.00 ");
+  EXPECT_EQ(formatWithMask("#.## ", 99.5f), "%99.50 ");
+  EXPECT_EQ(formatWithMask("### ", 999999.5f), "% 10E+5 ");
+  EXPECT_EQ(formatWithMask("### ", std::numeric_limits<float>::infinity()), "%  1 ");
+  EXPECT_EQ(formatWithMask("x.y #", 2.0f), "x.y 2");  // a '.' before no '#' is literal
+  EXPECT_EQ(formatWithMask("#.## ", -0.5f), "-.50 ");
+  MaskState state;
+  state.hasMask = true;
+  state.mask = "##.# ";
+  state.remaining = state.mask.size();
+  const NumberField field = parseNumberField(state);
+  EXPECT_EQ(field.integerPositions, 2);
+  EXPECT_TRUE(field.point);
+  EXPECT_EQ(field.decimalPositions, 1);
+  EXPECT_EQ(state.position, 4u);
+  EXPECT_EQ(renderNumber({1, true, 2}, decimalValueOf(0.125f)), "0.13");
+}
+
 TEST(MaskFormatter, WorkedValuesShowAsTabledForEveryMask) {
   for (const WorkedRow& row : kWorked) {
     for (int i = 0; i < 4; ++i) {
@@ -141,71 +161,6 @@ TEST(MaskFormatter, EdgeCasesShowAsExpected) {
   }
 }
 
-TEST(MaskFormatter, DecimalValueFollowsTheBits) {
-  DecimalValue v = decimalValueOf(-0.0f);
-  EXPECT_EQ(v.kind, ValueKind::Zero);
-  EXPECT_TRUE(v.negative);
-  EXPECT_EQ(v.digitCount, 0);
-  EXPECT_EQ(v.significand, 0u);
-
-  v = decimalValueOf(-0.125f);
-  EXPECT_EQ(v.kind, ValueKind::Finite);
-  EXPECT_TRUE(v.negative);
-  EXPECT_EQ(v.significand, 1250000000000000u);
-  EXPECT_EQ(v.exponent, -16);
-  EXPECT_EQ(v.digitCount, 16);
-
-  const struct {
-    std::uint32_t bits;
-    ValueKind kind;
-    bool negative;
-  } specials[] = {
-      {0x7F800000, ValueKind::Infinity, false},  {0xFF800000, ValueKind::Infinity, true},
-      {0xFFC00000, ValueKind::Indefinite, true}, {0x7FC00000, ValueKind::OtherNaN, false},
-      {0xFFC00001, ValueKind::OtherNaN, true},   {0x7F800001, ValueKind::OtherNaN, false},
-      {0xFFFFFFFF, ValueKind::OtherNaN, true},
-  };
-  for (const auto& s : specials) {
-    v = decimalValueOf(single(s.bits));
-    EXPECT_EQ(v.kind, s.kind) << std::hex << s.bits;
-    EXPECT_EQ(v.negative, s.negative) << std::hex << s.bits;
-    EXPECT_EQ(v.significand, 11234u);
-    EXPECT_EQ(v.exponent, -4);
-    EXPECT_EQ(v.digitCount, 5);
-  }
-}
-
-TEST(MaskFormatter, ToDecimalGivesSixteenDigits) {
-  const struct {
-    double magnitude;
-    std::uint64_t significand;
-    int exponent;
-  } cases[] = {
-      {1.0, 1000000000000000, -15},
-      {0.125, 1250000000000000, -16},
-      {1e6, 1000000000000000, -9},
-      {3.4e38f, 3399999952144364, 23},
-      {std::numeric_limits<float>::max(), 3402823466385289, 23},
-      {std::numeric_limits<float>::denorm_min(), 1401298464324817, -60},
-      // 36896522799511764992: the divisions by 5 round up on the way, one
-      // above the correctly rounded 3689652279951176.
-      {single(0x600002B2), 3689652279951177, 4},
-      // 7.4268818609215304758e-44: a halving tie goes to the even neighbour.
-      {single(0x00000035), 7426881860921530, -59},
-      // Just below 1e-299: the last rounding carries to 17 digits, which
-      // must come back to 16.
-      {std::bit_cast<double>(std::uint64_t{0x01DAC9A7B3B7302F}), 1000000000000000, -314},
-      {0.0, 0, 0},
-  };
-  for (const auto& c : cases) {
-    std::uint64_t significand = 1;
-    int exponent = 1;
-    toDecimal(c.magnitude, significand, exponent);
-    EXPECT_EQ(significand, c.significand) << c.magnitude;
-    EXPECT_EQ(exponent, c.exponent) << c.magnitude;
-  }
-}
-
 // The conversion reads bits and uses integers only, so neither the rounding
 // mode nor a flush of subnormals to zero changes a text.
 TEST(MaskFormatter, TextDependsOnTheBitsAlone) {
@@ -232,31 +187,6 @@ TEST(MaskFormatter, TextDependsOnTheBitsAlone) {
   _mm_setcsr(savedControl);
 #endif
   std::fesetround(savedRounding);
-}
-
-TEST(MaskFormatter, RoundOffDigitsRoundsHalfUp) {
-  constexpr std::uint64_t kMax = std::numeric_limits<std::uint64_t>::max();
-  const struct {
-    std::uint64_t m;
-    int k;
-    std::uint64_t result;
-  } cases[] = {
-      {125, 1, 13},
-      {124, 1, 12},
-      {15, 1, 2},
-      {4, 1, 0},
-      {5, 1, 1},
-      {125, 0, 125},
-      {125, -3, 125},
-      {1250000000000000, 14, 13},
-      {9999999999999999, 1, 1000000000000000},
-      {kMax, 19, 2},
-      {5000000000000000000, 19, 1},
-      {4999999999999999999, 19, 0},
-      {kMax, 20, 0},
-      {kMax, 1000, 0},
-  };
-  for (const auto& c : cases) EXPECT_EQ(roundOffDigits(c.m, c.k), c.result) << c.m << ' ' << c.k;
 }
 
 struct FieldCase {
@@ -349,7 +279,7 @@ TEST_F(MaskFormatterOutput, OneValueWritesTheNumberThenTheLiteral) {
       const std::string before = model.standardOutput();
       model.resetCallCounts();
       EXPECT_EQ(beginMask(mask), ErrorCode::Success);
-      EXPECT_EQ(formatSingle(0, row.value, 0), ErrorCode::Success);
+      EXPECT_EQ(formatSingle(0, row.value, EndAction::None), ErrorCode::Success);
       EXPECT_EQ(model.callCount("WriteFile"), 2u) << row.typed << " with " << mask;
       const std::string shown = model.standardOutput();
       EXPECT_EQ(endMask(0), ErrorCode::Success);
@@ -359,17 +289,30 @@ TEST_F(MaskFormatterOutput, OneValueWritesTheNumberThenTheLiteral) {
   }
 }
 
+TEST_F(MaskFormatterOutput, HeaderExamples) {
+  formatSingle(0, 1.0f, EndAction::None);  // no mask
+  EXPECT_EQ(model.standardOutput(), "%1");
+  beginMask("(#) and (#)");
+  formatSingle(0, 1.0f, EndAction::None);
+  EXPECT_EQ(model.standardOutput(), "%1(1) and (");
+  endMask(0);
+  EXPECT_EQ(model.standardOutput(), "%1(1) and (");
+  beginMask("no field");
+  endMask(0);
+  EXPECT_EQ(model.standardOutput(), "%1(1) and (no field");
+}
+
 TEST_F(MaskFormatterOutput, UsedUpMaskStartsAgain) {
   beginMask("#.## ");
-  formatSingle(0, 0.125f, 0);
-  formatSingle(0, 0.25f, 0);
+  formatSingle(0, 0.125f, EndAction::None);
+  formatSingle(0, 0.25f, EndAction::None);
   endMask(0);
   EXPECT_EQ(model.standardOutput(), "0.13 0.25 ");
 }
 
 TEST_F(MaskFormatterOutput, EndMaskWritesLiteralsUpToTheNextField) {
   beginMask("(#) and (#)");
-  formatSingle(0, 1.0f, 0);
+  formatSingle(0, 1.0f, EndAction::None);
   endMask(0);
   EXPECT_EQ(model.standardOutput(), "(1) and (");
   beginMask("no field");
@@ -379,9 +322,9 @@ TEST_F(MaskFormatterOutput, EndMaskWritesLiteralsUpToTheNextField) {
   EXPECT_EQ(model.standardOutput(), "(1) and (no field");
 }
 
-TEST_F(MaskFormatterOutput, EndActionOneEndsTheLine) {
+TEST_F(MaskFormatterOutput, LineBreakEndsTheLine) {
   beginMask("#.# ");
-  formatSingle(0, 2.5f, 1);
+  formatSingle(0, 2.5f, EndAction::LineBreak);
   endMask(0);
   EXPECT_EQ(model.standardOutput(), "2.5 \r\n");
 }
@@ -390,7 +333,7 @@ TEST_F(MaskFormatterOutput, BeginMaskKeepsItsOwnCopy) {
   std::string mask = "#.## ";
   beginMask(mask);
   mask = "XXXXX";
-  formatSingle(0, 0.5f, 0);
+  formatSingle(0, 0.5f, EndAction::None);
   EXPECT_EQ(model.standardOutput(), "0.50 ");
 }
 

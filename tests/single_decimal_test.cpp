@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "console/mask_formatter.hpp"
+#include "console/decimal_conversion.hpp"
 
 namespace pelm::console {
 namespace {

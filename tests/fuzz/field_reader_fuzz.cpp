@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "console/field_reader.hpp"
+#include "console/number_text.hpp"
 #include "files/file_device.hpp"
 #include "files/file_table.hpp"
 #include "platform/model/model_console.hpp"

@@ -71,15 +71,27 @@ void checkSystemMask(const SystemMask& mask, float value, const DecimalValue& de
   check((number.find('-') != std::string::npos) == decimal.negative);
 }
 
+// Where the formatter's next field begins, from `from` on: at a '#', or at
+// a '.' that a '#' follows (a '.' before anything else is literal text);
+// the mask's size when no field follows.
+std::size_t nextFieldStart(std::string_view mask, std::size_t from) {
+  for (std::size_t i = from; i < mask.size(); ++i) {
+    if (mask[i] == '#' || (mask[i] == '.' && i + 1 < mask.size() && mask[i + 1] == '#')) return i;
+  }
+  return mask.size();
+}
+
 // Shows the value in the first field of an arbitrary mask, and checks that
-// the field stays within its limit and its text within the buffer.
+// the field stays within its limit, its text within the buffer, and that
+// the whole text is the literals in front, the number and the literals up
+// to the next field.
 void checkArbitraryMask(std::string_view mask, float value) {
   const std::string text = formatWithMask(mask, value);
   MaskState state;
   state.hasMask = true;
   state.mask.assign(mask);
-  state.position = mask.find_first_of("#.");
-  if (state.position == std::string::npos) state.position = mask.size();
+  const std::size_t fieldStart = nextFieldStart(mask, 0);
+  state.position = fieldStart;
   state.remaining = mask.size() - state.position;
   const NumberField field = pelm::console::parseNumberField(state);
   check(field.integerPositions >= 0 && field.decimalPositions >= 0);
@@ -90,6 +102,9 @@ void checkArbitraryMask(std::string_view mask, float value) {
   check(number.size() < static_cast<std::size_t>(kNumberTextCapacity));
   // The literals around the number come from the mask.
   check(text.size() <= mask.size() + number.size());
+  const std::size_t fieldEnd = state.position;
+  const std::string_view after = mask.substr(fieldEnd, nextFieldStart(mask, fieldEnd) - fieldEnd);
+  check(text == std::string(mask.substr(0, fieldStart)) + number + std::string(after));
 }
 
 }  // namespace
