@@ -14,8 +14,8 @@
 namespace pelm::console {
 namespace {
 
-using platform::kEnhancedKey;
 using platform::InputRecord;
+using platform::kEnhancedKey;
 using platform::KeyEventRecord;
 using platform::kLeftAltPressed;
 using platform::kLeftCtrlPressed;
@@ -262,6 +262,13 @@ TEST_F(KeyQueueTest, AltKeypadNumberIsStoredOnceWhenAltIsReleased) {
   EXPECT_FALSE(keyAvailable());
   releaseAlt('A');
   EXPECT_EQ(takeAll(), (std::vector<KeyCode>{65}));
+}
+
+// Keypad 9 and keypad 0 are the ends of the keypad's virtual keys.
+TEST_F(KeyQueueTest, AltKeypadTakesTheDigitsAtBothEndsOfTheKeypad) {
+  altWithKeypad({9, 0});
+  releaseAlt('Z');
+  EXPECT_EQ(takeAll(), (std::vector<KeyCode>{'Z'}));
 }
 
 TEST_F(KeyQueueTest, AltKeypadNumberKeepsItsLowEightBits) {
