@@ -196,8 +196,8 @@ TEST(EntryLoop, EditingKeysWorkAfterTheWindowMovedDown) {
   for (int n = 10; n <= 25; ++n) s.thenType(std::to_string(n) + " 1 1\r");
   s.thenType("x8 1 2\b1");
   s.then([](platform::ModelConsole& m) {
-    m.typeKey(platform::VK_HOME, 0x47, platform::kEnhancedKey);
-    m.typeKey(platform::VK_DELETE, 0x53, platform::kEnhancedKey);
+    m.typeKey(platform::kGreyHome);
+    m.typeKey(platform::kGreyDelete);
     m.typeText("7\r");
   });
   s.run();

@@ -20,7 +20,6 @@
 namespace pelm::console {
 namespace {
 
-using platform::kEnhancedKey;
 using platform::ModelConsole;
 
 constexpr int kRows = 19;
@@ -28,27 +27,25 @@ constexpr int kRows = 19;
 // ---- Keys --------------------------------------------------------------------
 
 struct Key {
-  std::uint16_t virtualKey = 0;
-  std::uint16_t scanCode = 0;
-  std::uint32_t flags = 0;
+  platform::KeyIdentity identity;
   std::uint8_t ch = 0;
 };
 
-constexpr Key kLeft{platform::VK_LEFT, 0x4B, kEnhancedKey};
-constexpr Key kRight{platform::VK_RIGHT, 0x4D, kEnhancedKey};
-constexpr Key kHome{platform::VK_HOME, 0x47, kEnhancedKey};
-constexpr Key kEnd{platform::VK_END, 0x4F, kEnhancedKey};
-constexpr Key kUp{platform::VK_UP, 0x48, kEnhancedKey};
-constexpr Key kDown{platform::VK_DOWN, 0x50, kEnhancedKey};
-constexpr Key kDelete{platform::VK_DELETE, 0x53, kEnhancedKey};
-constexpr Key kInsert{platform::VK_INSERT, 0x52, kEnhancedKey};
-constexpr Key kPageUp{platform::VK_PRIOR, 0x49, kEnhancedKey};
-constexpr Key kPageDown{platform::VK_NEXT, 0x51, kEnhancedKey};
-constexpr Key kF1{platform::VK_F1, 0x3B, 0};
-constexpr Key kAltF4{platform::VK_F1 + 3, 0x3E, platform::kLeftAltPressed};
-constexpr Key kCtrlA{'A', 0x1E, platform::kLeftCtrlPressed, 1};
+constexpr Key kLeft{platform::kGreyLeft};
+constexpr Key kRight{platform::kGreyRight};
+constexpr Key kHome{platform::kGreyHome};
+constexpr Key kEnd{platform::kGreyEnd};
+constexpr Key kUp{platform::kGreyUp};
+constexpr Key kDown{platform::kGreyDown};
+constexpr Key kDelete{platform::kGreyDelete};
+constexpr Key kInsert{platform::kGreyInsert};
+constexpr Key kPageUp{platform::kGreyPageUp};
+constexpr Key kPageDown{platform::kGreyPageDown};
+constexpr Key kF1{{platform::VK_F1, 0x3B, 0}};
+constexpr Key kAltF4{{platform::VK_F1 + 3, 0x3E, platform::kLeftAltPressed}};
+constexpr Key kCtrlA{{'A', 0x1E, platform::kLeftCtrlPressed}, 1};
 
-Key character(std::uint8_t ch) { return Key{0, 0, 0, ch}; }
+Key character(std::uint8_t ch) { return Key{{}, ch}; }
 
 // One thing done at the keyboard: text typed on the US layout, a key, or
 // the closing of the console window.
@@ -129,7 +126,7 @@ class LineEditorTest : public ::testing::Test {
           model.typeText(s.text);
           break;
         case Stroke::Kind::Key:
-          model.typeKey(s.key.virtualKey, s.key.scanCode, s.key.flags, s.key.ch);
+          model.typeKey(s.key.identity, s.key.ch);
           break;
         case Stroke::Kind::Close:
           model.raiseControlEvent(platform::kCtrlCloseEvent);
@@ -380,8 +377,8 @@ TEST_F(LineEditorTest, EscapeOnAnEmptyLineWritesNothing) {
 
 TEST_F(LineEditorTest, DeleteAtTheEndBeepsAtOneKilohertzForAQuarterSecond) {
   model.typeText("ab");
-  model.typeKey(kDelete.virtualKey, kDelete.scanCode, kDelete.flags);
-  model.typeKey(kHome.virtualKey, kHome.scanCode, kHome.flags);
+  model.typeKey(platform::kGreyDelete);
+  model.typeKey(platform::kGreyHome);
   model.typeText("\b\r");
   EXPECT_EQ(lineInput("", false, false), ErrorCode::Success);
   const std::vector<platform::BeepRecord> beeps = model.beeps();
