@@ -68,38 +68,11 @@ using Strokes = std::vector<Stroke>;
 
 // ---- Screen pictures -----------------------------------------------------------
 
-// The screen's non-blank rows (trailing blanks dropped), the cursor and
-// whether it shows.
-struct Picture {
-  std::vector<std::pair<int, std::string>> rows;
-  int row = 0;
-  int col = 0;
-  bool visible = true;
-  friend bool operator==(const Picture&, const Picture&) = default;
-};
+using pelm::testing::Picture;
+using pelm::testing::screenShows;
 
-std::ostream& operator<<(std::ostream& out, const Picture& p) {
-  out << "cursor (" << p.row << ", " << p.col << ")" << (p.visible ? "" : " hidden");
-  for (const auto& [row, text] : p.rows) out << "\n  " << row << ": \"" << text << "\"";
-  return out;
-}
-
-Picture at(int row, int col, std::vector<std::pair<int, std::string>> rows = {}) {
-  return Picture{std::move(rows), row, col, true};
-}
-
-Picture pictureOf(const ModelConsole& model) {
-  Picture p;
-  for (int row = 1; row <= kRows; ++row) {
-    std::string text = model.screenRow(row);
-    text.erase(text.find_last_not_of(' ') + 1);
-    if (!text.empty()) p.rows.emplace_back(row, text);
-  }
-  const platform::Coord cursor = model.cursorPosition();
-  p.row = cursor.y - model.window().top + 1;
-  p.col = cursor.x + 1;
-  p.visible = model.cursorInfo().visible != platform::kFalse;
-  return p;
+Picture at(int row, int column, std::vector<std::pair<int, std::string>> rows = {}) {
+  return pelm::testing::picture(row, column, std::move(rows));
 }
 
 std::string repeat(char ch, int n) { return std::string(static_cast<std::size_t>(n), ch); }
@@ -136,16 +109,20 @@ class LineEditorTest : public ::testing::Test {
   }
 
   // Runs one line input, typing the next group of strokes each time the
-  // editor waits for a key. Gives the screen as it stood at each wait, and
-  // after the line input returned.
-  std::vector<Picture> editInSteps(const std::vector<Strokes>& groups) {
-    std::vector<Picture> pictures;
+  // editor waits for a key. The screen must show each expected picture in
+  // turn: at each wait, then after the line input returned.
+  void editInSteps(const std::vector<Strokes>& groups, const std::vector<Picture>& expected) {
     std::size_t next = 0;
+    std::size_t shown = 0;
+    const auto check = [&] {
+      if (shown < expected.size()) {
+        EXPECT_TRUE(screenShows(model, expected[shown])) << "picture " << shown + 1;
+      }
+      ++shown;
+    };
     feed(groups[next++]);
-    drawn.clear();
     model.setIdleHook([&] {
-      pictures.push_back(pictureOf(model));
-      drawn.push_back(pelm::testing::drawScreen(model));
+      check();
       if (next < groups.size()) {
         feed(groups[next++]);
         return;
@@ -155,16 +132,14 @@ class LineEditorTest : public ::testing::Test {
     });
     result = lineInput("", false, false);
     model.setIdleHook(nullptr);
-    pictures.push_back(pictureOf(model));
-    drawn.push_back(pelm::testing::drawScreen(model));
-    return pictures;
+    check();
+    EXPECT_EQ(shown, expected.size()) << "pictures taken";
   }
 
   const std::string& storedLine() { return inputSource().text; }
 
   ModelConsole model;
   ErrorCode result = ErrorCode::InvalidCall;
-  std::vector<std::string> drawn;  // each picture's screen, for failure messages
 };
 
 // ---- Editing scripts -------------------------------------------------------------
@@ -333,12 +308,8 @@ class LineEditorScript : public LineEditorTest, public ::testing::WithParamInter
 TEST_P(LineEditorScript, ShowsEachStep) {
   const EditCase& c = GetParam();
   if (c.before) c.before();
-  const std::vector<Picture> pictures = editInSteps(c.groups);
+  editInSteps(c.groups, c.pictures);
   EXPECT_EQ(result, ErrorCode::Success);
-  ASSERT_EQ(pictures.size(), c.pictures.size());
-  for (std::size_t i = 0; i < pictures.size(); ++i) {
-    EXPECT_EQ(pictures[i], c.pictures[i]) << "after step " << i + 1 << "\n" << drawn[i];
-  }
   EXPECT_EQ(storedLine(), c.line);
   EXPECT_EQ(model.beeps().size(), c.beeps);
 }
@@ -352,7 +323,7 @@ TEST_F(LineEditorTest, TypedLineIsStoredWithTheCursorBehindIt) {
   model.typeText("1 2 3\r");
   EXPECT_EQ(lineInput("", false, false), ErrorCode::Success);
   EXPECT_EQ(storedLine(), "1 2 3");
-  EXPECT_EQ(pictureOf(model), at(1, 6, {{1, "1 2 3"}}));
+  EXPECT_TRUE(screenShows(model, at(1, 6, {{1, "1 2 3"}})));
   EXPECT_TRUE(model.beeps().empty());
 }
 
@@ -362,7 +333,7 @@ TEST_F(LineEditorTest, EnterOnAnEmptyLineStoresItAndMovesNothing) {
   model.typeText("\r");
   EXPECT_EQ(lineInput("", false, false), ErrorCode::Success);
   EXPECT_EQ(storedLine(), "");
-  EXPECT_EQ(pictureOf(model), at(1, 3, {{1, "ab"}}));
+  EXPECT_TRUE(screenShows(model, at(1, 3, {{1, "ab"}})));
   EXPECT_EQ(model.callCount("WriteConsoleOutputA"), 0u);
 }
 
@@ -372,7 +343,7 @@ TEST_F(LineEditorTest, EscapeOnAnEmptyLineWritesNothing) {
   EXPECT_EQ(lineInput("", false, false), ErrorCode::Success);
   EXPECT_EQ(model.callCount("WriteConsoleOutputA"), 0u);
   EXPECT_EQ(model.callCount("ScrollConsoleScreenBufferA"), 0u);
-  EXPECT_EQ(pictureOf(model), at(1, 1));
+  EXPECT_TRUE(screenShows(model, at(1, 1)));
 }
 
 TEST_F(LineEditorTest, DeleteAtTheEndBeepsAtOneKilohertzForAQuarterSecond) {
@@ -389,10 +360,9 @@ TEST_F(LineEditorTest, DeleteAtTheEndBeepsAtOneKilohertzForAQuarterSecond) {
 
 TEST_F(LineEditorTest, CursorIsShownWhileEditingAndRestoredAfter) {
   moveCursor(0, 0, 0);
-  const std::vector<Picture> pictures = editInSteps({{"a"}, {"\r"}});
-  ASSERT_EQ(pictures.size(), 2u);
-  EXPECT_TRUE(pictures[0].visible);
-  EXPECT_FALSE(pictures[1].visible);
+  Picture afterEnter = at(1, 2, {{1, "a"}});
+  afterEnter.cursorShown = false;
+  editInSteps({{"a"}, {"\r"}}, {at(1, 2, {{1, "a"}}), afterEnter});
 
   model.typeText("b\r");
   moveCursor(0, 0, 1);
@@ -404,16 +374,16 @@ TEST_F(LineEditorTest, PromptQuestionMarkAndNewline) {
   model.typeText("42\r");
   EXPECT_EQ(lineInput("Value", true, true), ErrorCode::Success);
   EXPECT_EQ(storedLine(), "42");
-  EXPECT_EQ(pictureOf(model), at(2, 1, {{1, "Value? 42"}}));
+  EXPECT_TRUE(screenShows(model, at(2, 1, {{1, "Value? 42"}})));
 }
 
 TEST_F(LineEditorTest, ScrollLeftPendingByEarlierOutputHappensFirst) {
   moveCursor(kRows, 1, -1);
   writeText(0, repeat('z', 31), EndAction::None);
-  ASSERT_EQ(pictureOf(model), at(19, 31, {{19, repeat('z', 31)}}));
+  ASSERT_TRUE(screenShows(model, at(19, 31, {{19, repeat('z', 31)}})));
   model.typeText("5\r");
   lineInput("", false, false);
-  EXPECT_EQ(pictureOf(model), at(19, 2, {{18, repeat('z', 31)}, {19, "5"}}));
+  EXPECT_TRUE(screenShows(model, at(19, 2, {{18, repeat('z', 31)}, {19, "5"}})));
 }
 
 TEST_F(LineEditorTest, EachLineReplacesThePreviousEntry) {
@@ -477,7 +447,7 @@ TEST_F(RedirectedLineInput, WritesNothingAndReadsTheStream) {
   readSingleField(perm);
   EXPECT_EQ(perm, 8.0f);
 
-  EXPECT_EQ(pictureOf(model), at(1, 1));
+  EXPECT_TRUE(screenShows(model, at(1, 1)));
   EXPECT_EQ(model.callCount("WriteConsoleOutputA"), 0u);
   EXPECT_EQ(model.callCount("WriteFile"), 0u);
   EXPECT_EQ(model.standardOutput(), "");
