@@ -209,12 +209,28 @@ TEST(EntryLoop, OneRowDisplayTakesTheTextAsAStream) {
   Scenario s(displayOfRows(1));
   auto& m = typeSixteenEntriesAndOne(s).model();
   EXPECT_EQ(m.bufferSize(), (Coord{80, 25}));
-  EXPECT_EQ(m.bufferRow(6).substr(0, 21), "Corrected: perm cond ");
-  for (int n = 10; n <= 25; ++n) {
-    EXPECT_EQ(m.bufferRow(n - 2).substr(0, 7), std::to_string(n) + " 1 1 ") << n;
-  }
-  EXPECT_EQ(m.bufferRow(8).substr(0, 25), "10 1 1          2.4 0.24 ");
-  EXPECT_EQ(m.bufferRow(24).substr(0, 8), "78 1 1  ");
+  const std::vector<std::string> entries = {
+      "Corrected: perm cond",
+      "",
+      "10 1 1          2.4 0.24",
+      "11 1 1          3.0 0.27",
+      "12 1 1          3.7 0.31",
+      "13 1 1          4.5 0.34",
+      "14 1 1          5.3 0.38",
+      "15 1 1          6.2 0.41",
+      "16 1 1          7.1 0.44",
+      "17 1 1          8.0 0.47",
+      "18 1 1          9.0 0.50",
+      "19 1 1          10 0.53",
+      "20 1 1          11 0.55",
+      "21 1 1          12 0.58",
+      "22 1 1          13 0.60",
+      "23 1 1          14 0.62",
+      "24 1 1          15 0.64",
+      "25 1 1          16 0.66",
+      "78 1 1",
+  };
+  EXPECT_TRUE(bufferRowsAre(m, 6, entries));
   EXPECT_EQ(m.window(), (platform::SmallRect{0, 24, 79, 24}));
   EXPECT_EQ(m.cursorPosition(), (Coord{6, 24}));
 }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "tests/support/scenario.hpp"
+#include "tests/support/screen_picture.hpp"
 
 namespace pelm {
 namespace {
@@ -69,7 +70,7 @@ TEST(WindowPlacement, StartUpFixesTheWindow) {
   EXPECT_EQ(m.windowStyle() & platform::kWsMaximizeBox, 0);
   EXPECT_EQ(m.windowStyle(), 0x14CF0000 & ~platform::kWsMaximizeBox);
   EXPECT_EQ(m.handlerCount(), 2u);
-  EXPECT_EQ(m.screenRow(10).substr(0, 1), " ");  // the early '7' never reached the editor
+  EXPECT_TRUE(testing::screenRowsAre(m, 10, {""}));  // the early '7' never reached the editor
 }
 
 TEST(WindowPlacement, SettingsFileDecidesWhereTheWindowGoes) {
