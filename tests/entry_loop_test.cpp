@@ -6,46 +6,40 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "console/key_queue.hpp"
 #include "platform/model/us_layout.hpp"
 #include "tests/support/scenario.hpp"
+#include "tests/support/screen_picture.hpp"
 
 namespace pelm {
 namespace {
 
 using platform::Coord;
+using testing::attributeRun;
+using testing::bufferRowsAre;
+using testing::cursorAt;
+using testing::picture;
 using testing::Scenario;
+using testing::screenRowsAre;
+using testing::screenShows;
+using Rows = std::vector<std::pair<int, std::string>>;
 
 constexpr std::uint16_t kGrey = 7;
 constexpr std::uint16_t kGreen = 10;
 
-std::string pad(std::string text) {
-  text.resize(31, ' ');
-  return text;
+// The banner's rows, then `entries`.
+Rows bannerAnd(const Rows& entries = {}) {
+  Rows rows = {
+      {1, "Correct Pelm ground parameters"}, {2, "  in 1970 to May 1990 papers"},
+      {3, "  excluding generic curves"},     {5, "Enter: perm cond freq"},
+      {6, "            mS/m  MHz"},          {8, "Corrected: perm cond"},
+  };
+  rows.insert(rows.end(), entries.begin(), entries.end());
+  return rows;
 }
-
-// Attribute of a 1-based screen cell (the buffer is the screen after start-up).
-std::uint16_t colourAt(platform::ModelConsole& m, int row, int col) {
-  return m.cell(col - 1, row - 1).attributes;
-}
-
-Coord cursor(platform::ModelConsole& m) {
-  const Coord c = m.cursorPosition();
-  return {static_cast<std::int16_t>(c.x + 1), static_cast<std::int16_t>(c.y + 1)};
-}
-
-const char* const kBanner[] = {
-    "Correct Pelm ground parameters",
-    "  in 1970 to May 1990 papers",
-    "  excluding generic curves",
-    "",
-    "Enter: perm cond freq",
-    "            mS/m  MHz",
-    "",
-    "Corrected: perm cond",
-    "",
-};
 
 TEST(EntryLoop, BannerAndHeadingsOnAFreshScreen) {
   auto config = testing::freshConsole();
@@ -54,11 +48,8 @@ TEST(EntryLoop, BannerAndHeadingsOnAFreshScreen) {
   s.run();
   auto& m = s.model();
   EXPECT_EQ(m.bufferSize(), (Coord{31, 19}));
-  for (int row = 1; row <= 9; ++row) EXPECT_EQ(m.screenRow(row), pad(kBanner[row - 1])) << row;
-  for (int col = 1; col <= 11; ++col) EXPECT_EQ(colourAt(m, 8, col), 0x1F) << col;
-  for (int col = 12; col <= 20; ++col) EXPECT_EQ(colourAt(m, 8, col), kGreen) << col;
-  EXPECT_EQ(colourAt(m, 1, 1), 0x1F);
-  EXPECT_EQ(cursor(m), (Coord{1, 10}));
+  EXPECT_TRUE(screenShows(
+      m, picture(10, 1, bannerAnd(), {{1, 1, 1, 0x1F}, {8, 1, 11, 0x1F}, {8, 12, 9, kGreen}})));
   EXPECT_EQ(m.title(), " ");
 }
 
@@ -67,13 +58,10 @@ TEST(EntryLoop, UsableEntriesShowResultsInGreenFromColumn16) {
   s.thenType("15 5 10\r");
   s.thenType("4 1 1\r");
   s.run();
-  auto& m = s.model();
-  EXPECT_EQ(m.screenRow(10), pad("15 5 10        11 3.7 "));
-  EXPECT_EQ(m.screenRow(11), pad("4 1 1          0.19 0.05 "));
-  for (int col = 1; col <= 7; ++col) EXPECT_EQ(colourAt(m, 10, col), kGrey);
-  for (int col = 16; col <= 22; ++col) EXPECT_EQ(colourAt(m, 10, col), kGreen);
-  for (int col = 16; col <= 25; ++col) EXPECT_EQ(colourAt(m, 11, col), kGreen);
-  EXPECT_EQ(cursor(m), (Coord{1, 12}));
+  EXPECT_TRUE(screenShows(
+      s.model(),
+      picture(12, 1, bannerAnd({{10, "15 5 10        11 3.7 "}, {11, "4 1 1          0.19 0.05 "}}),
+              {{10, 1, 7, kGrey}, {10, 16, 7, kGreen}, {11, 16, 10, kGreen}})));
 }
 
 TEST(EntryLoop, UnusableEntryShowsOnlyItsText) {
@@ -82,11 +70,7 @@ TEST(EntryLoop, UnusableEntryShowsOnlyItsText) {
   s.thenType("\r");
   s.thenType("-4 1 1\r");
   s.run();
-  auto& m = s.model();
-  EXPECT_EQ(m.screenRow(10), pad("0 5 10"));
-  EXPECT_EQ(m.screenRow(11), pad(""));
-  EXPECT_EQ(m.screenRow(12), pad("-4 1 1"));
-  EXPECT_EQ(cursor(m), (Coord{1, 13}));
+  EXPECT_TRUE(screenShows(s.model(), picture(13, 1, bannerAnd({{10, "0 5 10"}, {12, "-4 1 1"}}))));
 }
 
 TEST(EntryLoop, TypedTextLengthDecidesWhereResultsGo) {
@@ -96,33 +80,32 @@ TEST(EntryLoop, TypedTextLengthDecidesWhereResultsGo) {
   s.thenType(std::string("15 5 10") + std::string(24, ' ') + "\r");  // exactly 31
   s.thenType(std::string("15") + std::string(30, ' ') + "5 10\r");   // wraps, ends in column 6
   s.run();
-  auto& m = s.model();
-  EXPECT_EQ(m.screenRow(10), pad("15.0000 5.0 10.11 3.7 "));
-  EXPECT_EQ(m.screenRow(11), pad("15 5 10 and some more"));
-  EXPECT_EQ(m.screenRow(12), pad("               11 3.7 "));
-  EXPECT_EQ(m.screenRow(13), pad("15 5 10"));
-  EXPECT_EQ(m.screenRow(14), pad("               11 3.7 "));
-  EXPECT_EQ(m.screenRow(15), pad("15"));
-  EXPECT_EQ(m.screenRow(16), pad(" 5 10          11 3.7 "));
-  EXPECT_EQ(cursor(m), (Coord{1, 17}));
+  const Rows entries = {
+      {10, "15.0000 5.0 10.11 3.7 "}, {11, "15 5 10 and some more"},
+      {12, "               11 3.7 "}, {13, "15 5 10"},
+      {14, "               11 3.7 "}, {15, "15"},
+      {16, " 5 10          11 3.7 "},
+  };
+  EXPECT_TRUE(screenShows(s.model(), picture(17, 1, bannerAnd(entries))));
 }
 
 TEST(EntryLoop, TenthEntryScrollsAndLaterEntriesStayOnTheBottomRow) {
   Scenario s;
   for (int i = 1; i <= 12; ++i) s.thenType("4 1 " + std::to_string(i) + "\r");
   s.run();
-  auto& m = s.model();
   // Entries 10, 11 and 12 were typed on row 19 and each line break scrolled
   // the screen by one row: the first three banner rows are gone.
-  EXPECT_EQ(m.screenRow(1), pad(""));
-  EXPECT_EQ(m.screenRow(2), pad("Enter: perm cond freq"));
-  EXPECT_EQ(m.screenRow(5), pad("Corrected: perm cond"));
-  EXPECT_EQ(m.screenRow(7).substr(0, 6), "4 1 1 ");
-  EXPECT_EQ(m.screenRow(16).substr(0, 7), "4 1 10 ");
-  EXPECT_EQ(m.screenRow(18).substr(0, 7), "4 1 12 ");
-  EXPECT_EQ(m.screenRow(19), pad(""));
-  EXPECT_EQ(colourAt(m, 18, 16), kGreen);
-  EXPECT_EQ(cursor(m), (Coord{1, 19}));
+  const Rows shown = {
+      {2, "Enter: perm cond freq"},    {3, "            mS/m  MHz"},
+      {5, "Corrected: perm cond"},     {7, "4 1 1          0.19 0.05"},
+      {8, "4 1 2          0.66 0.17"}, {9, "4 1 3          1.2 0.31"},
+      {10, "4 1 4          1.8 0.44"}, {11, "4 1 5          2.2 0.55"},
+      {12, "4 1 6          2.6 0.64"}, {13, "4 1 7          2.8 0.71"},
+      {14, "4 1 8          3.0 0.76"}, {15, "4 1 9          3.2 0.80"},
+      {16, "4 1 10         3.3 0.83"}, {17, "4 1 11         3.4 0.86"},
+      {18, "4 1 12         3.5 0.88"},
+  };
+  EXPECT_TRUE(screenShows(s.model(), picture(19, 1, shown, {{18, 16, 8, kGreen}})));
 }
 
 TEST(EntryLoop, ThirtyOneCharactersOnTheBottomRowThenALineBreak) {
@@ -130,13 +113,10 @@ TEST(EntryLoop, ThirtyOneCharactersOnTheBottomRowThenALineBreak) {
   for (int i = 0; i < 9; ++i) s.thenType("\r");  // rows 10 to 18
   s.thenType(std::string("15 5 10") + std::string(24, ' ') + "\r");
   s.run();
-  auto& m = s.model();
   // The 31st byte filled the bottom-right cell: the view scrolled at once and
   // the results went to the new bottom row; the line break scrolled again.
-  EXPECT_EQ(m.screenRow(17), pad("15 5 10"));
-  EXPECT_EQ(m.screenRow(18), pad("               11 3.7 "));
-  EXPECT_EQ(m.screenRow(19), pad(""));
-  EXPECT_EQ(cursor(m), (Coord{1, 19}));
+  EXPECT_TRUE(screenRowsAre(s.model(), 17, {"15 5 10", "               11 3.7 ", ""}));
+  EXPECT_TRUE(cursorAt(s.model(), 19, 1));
 }
 
 // Entries 10 1 1 to 25 1 1, then 78 1 1 typed, on a display of `height` rows.
@@ -158,7 +138,7 @@ platform::ModelConfig displayOfRows(int height) {
 // buffer once the entries reach it, and every entry stays whole on its own
 // row. The buffer holds the same rows whatever the display's height.
 TEST(EntryLoop, EveryDisplayHeightKeepsEachEntryOnItsOwnRow) {
-  const char* const kBuffer[] = {
+  const std::vector<std::string> kBuffer = {
       "Corrected: perm cond",
       "",
       "10 1 1         2.4 0.24",
@@ -183,7 +163,7 @@ TEST(EntryLoop, EveryDisplayHeightKeepsEachEntryOnItsOwnRow) {
     SCOPED_TRACE("display of " + std::to_string(height) + " rows");
     Scenario s(displayOfRows(height));
     auto& m = typeSixteenEntriesAndOne(s).model();
-    for (int row = 0; row < 19; ++row) EXPECT_EQ(m.bufferRow(row), pad(kBuffer[row])) << row;
+    EXPECT_TRUE(bufferRowsAre(m, 0, kBuffer));
     EXPECT_EQ(m.window(), (platform::SmallRect{0, static_cast<std::int16_t>(19 - height), 30, 18}));
     EXPECT_EQ(m.cursorPosition(), (Coord{6, 18}));
   }
@@ -196,15 +176,13 @@ TEST(EntryLoop, EditingKeysWorkAfterTheWindowMovedDown) {
   for (int n = 10; n <= 25; ++n) s.thenType(std::to_string(n) + " 1 1\r");
   s.thenType("x8 1 2\b1");
   s.then([](platform::ModelConsole& m) {
-    m.typeKey(platform::VK_HOME, 0x47, platform::kEnhancedKey);
-    m.typeKey(platform::VK_DELETE, 0x53, platform::kEnhancedKey);
+    m.typeKey(platform::kGreyHome);
+    m.typeKey(platform::kGreyDelete);
     m.typeText("7\r");
   });
   s.run();
   auto& m = s.model();
-  EXPECT_EQ(m.bufferRow(16), pad("25 1 1         16 0.66"));
-  EXPECT_EQ(m.bufferRow(17), pad("78 1 1         74 0.95"));
-  EXPECT_EQ(m.bufferRow(18), pad(""));
+  EXPECT_TRUE(bufferRowsAre(m, 16, {"25 1 1         16 0.66", "78 1 1         74 0.95", ""}));
   EXPECT_EQ(m.cursorPosition(), (Coord{0, 18}));
 }
 
@@ -219,10 +197,9 @@ TEST(EntryLoop, PasteLongerThanTheKeyRingLosesNothing) {
   auto& m = s.model();
   // 701 characters fill 22 rows and 19 cells of a 23rd, past column 16:
   // the results go to the row below.
-  EXPECT_EQ(m.screenRow(16), pad(paste.substr(31 * 21, 31)));
-  EXPECT_EQ(m.screenRow(17), pad(paste.substr(31 * 22)));
-  EXPECT_EQ(m.screenRow(18), pad("               11 3.7 "));
-  EXPECT_EQ(colourAt(m, 18, 16), kGreen);
+  EXPECT_TRUE(screenRowsAre(
+      m, 16, {paste.substr(31 * 21, 31), paste.substr(31 * 22), "               11 3.7 "}));
+  EXPECT_TRUE(attributeRun(m, 18, 16, 7, kGreen));
 }
 
 // A window of one row is no usable screen: the console is written as a
@@ -232,12 +209,28 @@ TEST(EntryLoop, OneRowDisplayTakesTheTextAsAStream) {
   Scenario s(displayOfRows(1));
   auto& m = typeSixteenEntriesAndOne(s).model();
   EXPECT_EQ(m.bufferSize(), (Coord{80, 25}));
-  EXPECT_EQ(m.bufferRow(6).substr(0, 21), "Corrected: perm cond ");
-  for (int n = 10; n <= 25; ++n) {
-    EXPECT_EQ(m.bufferRow(n - 2).substr(0, 7), std::to_string(n) + " 1 1 ") << n;
-  }
-  EXPECT_EQ(m.bufferRow(8).substr(0, 25), "10 1 1          2.4 0.24 ");
-  EXPECT_EQ(m.bufferRow(24).substr(0, 8), "78 1 1  ");
+  const std::vector<std::string> entries = {
+      "Corrected: perm cond",
+      "",
+      "10 1 1          2.4 0.24",
+      "11 1 1          3.0 0.27",
+      "12 1 1          3.7 0.31",
+      "13 1 1          4.5 0.34",
+      "14 1 1          5.3 0.38",
+      "15 1 1          6.2 0.41",
+      "16 1 1          7.1 0.44",
+      "17 1 1          8.0 0.47",
+      "18 1 1          9.0 0.50",
+      "19 1 1          10 0.53",
+      "20 1 1          11 0.55",
+      "21 1 1          12 0.58",
+      "22 1 1          13 0.60",
+      "23 1 1          14 0.62",
+      "24 1 1          15 0.64",
+      "25 1 1          16 0.66",
+      "78 1 1",
+  };
+  EXPECT_TRUE(bufferRowsAre(m, 6, entries));
   EXPECT_EQ(m.window(), (platform::SmallRect{0, 24, 79, 24}));
   EXPECT_EQ(m.cursorPosition(), (Coord{6, 24}));
 }
@@ -255,8 +248,8 @@ TEST(EntryLoop, AltKeypadNumberTypesItsCharacter) {
     m.pushInput({kKeyEvent, {kFalse, 1, 0x12, 0x38, 0, kNumLockOn}});  // Alt up
   });
   s.run();
-  EXPECT_EQ(s.model().screenRow(10), pad("A"));
-  EXPECT_EQ(cursor(s.model()), (Coord{2, 10}));
+  EXPECT_TRUE(screenRowsAre(s.model(), 10, {"A"}));
+  EXPECT_TRUE(cursorAt(s.model(), 10, 2));
 }
 
 TEST(EntryLoop, CtrlCWhileTypingSavesThePositionAndEnds) {
@@ -269,7 +262,7 @@ TEST(EntryLoop, CtrlCWhileTypingSavesThePositionAndEnds) {
   s.run();
   EXPECT_TRUE(s.model().processEnded());
   EXPECT_EQ(s.settingsBytes(), (std::vector<std::uint8_t>{120, 0, 64, 0}));
-  EXPECT_EQ(s.model().screenRow(10), pad("15 5"));
+  EXPECT_TRUE(screenRowsAre(s.model(), 10, {"15 5"}));
 }
 
 TEST(EntryLoop, CloseEventSavesThePositionAndStoresTheCloseKey) {

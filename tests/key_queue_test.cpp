@@ -14,8 +14,8 @@
 namespace pelm::console {
 namespace {
 
-using platform::kEnhancedKey;
 using platform::InputRecord;
+using platform::kEnhancedKey;
 using platform::KeyEventRecord;
 using platform::kLeftAltPressed;
 using platform::kLeftCtrlPressed;
@@ -62,12 +62,9 @@ class KeyQueueTest : public ::testing::Test {
   // Alt held down, then keypad digits typed with NumLock on.
   void altWithKeypad(const std::vector<int>& digits) {
     model.pushInput(keyRecord(true, platform::VK_MENU, kScanAlt, 0, kLeftAltPressed | kNumLockOn));
-    // Scan codes of keypad 0 to 9.
-    constexpr std::uint16_t kKeypadScan[] = {0x52, 0x4F, 0x50, 0x51, 0x4B,
-                                             0x4C, 0x4D, 0x47, 0x48, 0x49};
     for (int digit : digits) {
       const auto vk = static_cast<std::uint16_t>(platform::VK_NUMPAD0 + digit);
-      const std::uint16_t scan = kKeypadScan[digit];
+      const std::uint16_t scan = platform::kKeypadDigitScan[digit];
       model.pushInput(keyRecord(true, vk, scan, 0, kLeftAltPressed | kNumLockOn));
       model.pushInput(keyRecord(false, vk, scan, 0, kLeftAltPressed | kNumLockOn));
     }
@@ -103,6 +100,12 @@ TEST_P(KeyLookup, GivesTheTablesCode) {
       << c.name;
 }
 
+// A grey editing key, with the control key state bits `held` added.
+constexpr LookupCase grey(const char* name, platform::KeyIdentity key, std::uint32_t held,
+                          KeyCode expected) {
+  return {name, key.virtualKey, key.scanCode, 0, key.flags | held, expected};
+}
+
 constexpr std::uint16_t kVkF1 = platform::VK_F1;
 constexpr std::uint16_t kVkF4 = platform::VK_F1 + 3;
 constexpr std::uint16_t kVkClear = 0x0C;  // keypad 5 with NumLock off
@@ -115,12 +118,12 @@ const LookupCase kLookupCases[] = {
     {"Alt+F4 is the close key", kVkF4, 0x3E, 0, kLeftAltPressed, kCloseKey},
     {"F11", 0x7A, 0x57, 0, 0, 0x85FF},
     {"Ctrl+F12", 0x7B, 0x58, 0, kLeftCtrlPressed, 0x8AFF},
-    {"grey Left", platform::VK_LEFT, 0x4B, 0, kEnhancedKey, 0x4BFF},
-    {"grey Delete", platform::VK_DELETE, 0x53, 0, kEnhancedKey, 0x53FF},
-    {"grey Home", platform::VK_HOME, 0x47, 0, kEnhancedKey, 0x47FF},
-    {"Shift+grey Home", platform::VK_HOME, 0x47, 0, kEnhancedKey | kShiftPressed, 0x47FF},
-    {"Ctrl+grey Home", platform::VK_HOME, 0x47, 0, kEnhancedKey | kLeftCtrlPressed, 0x77FF},
-    {"Alt+grey Home", platform::VK_HOME, 0x47, 0, kEnhancedKey | kLeftAltPressed, 0x97FF},
+    grey("grey Left", platform::kGreyLeft, 0, 0x4BFF),
+    grey("grey Delete", platform::kGreyDelete, 0, 0x53FF),
+    grey("grey Home", platform::kGreyHome, 0, 0x47FF),
+    grey("Shift+grey Home", platform::kGreyHome, kShiftPressed, 0x47FF),
+    grey("Ctrl+grey Home", platform::kGreyHome, kLeftCtrlPressed, 0x77FF),
+    grey("Alt+grey Home", platform::kGreyHome, kLeftAltPressed, 0x97FF),
     {"Alt+keypad Enter", platform::VK_RETURN, 0x1C, 0, kEnhancedKey | kLeftAltPressed, 0xA6FF},
     {"keypad Enter reporting CR", platform::VK_RETURN, 0x1C, 13, kEnhancedKey, 13},
     {"Ctrl+keypad /", 0x6F, 0x35, 0, kEnhancedKey | kLeftCtrlPressed, 0x95FF},
@@ -264,6 +267,13 @@ TEST_F(KeyQueueTest, AltKeypadNumberIsStoredOnceWhenAltIsReleased) {
   EXPECT_EQ(takeAll(), (std::vector<KeyCode>{65}));
 }
 
+// Keypad 9 and keypad 0 are the ends of the keypad's virtual keys.
+TEST_F(KeyQueueTest, AltKeypadTakesTheDigitsAtBothEndsOfTheKeypad) {
+  altWithKeypad({9, 0});
+  releaseAlt('Z');
+  EXPECT_EQ(takeAll(), (std::vector<KeyCode>{'Z'}));
+}
+
 TEST_F(KeyQueueTest, AltKeypadNumberKeepsItsLowEightBits) {
   altWithKeypad({2, 5, 6});
   releaseAlt();
@@ -370,7 +380,7 @@ TEST_F(KeyQueueTest, KeyStringsHoldOneOrTwoBytes) {
 }
 
 TEST_F(KeyQueueTest, ReadKeyStringOfAnExtendedKey) {
-  model.typeKey(platform::VK_LEFT, 0x4B, kEnhancedKey);
+  model.typeKey(platform::kGreyLeft);
   EXPECT_EQ(readKeyString(), "\xFF\x4B");
 }
 

@@ -20,7 +20,6 @@
 namespace pelm::console {
 namespace {
 
-using platform::kEnhancedKey;
 using platform::ModelConsole;
 
 constexpr int kRows = 19;
@@ -28,27 +27,25 @@ constexpr int kRows = 19;
 // ---- Keys --------------------------------------------------------------------
 
 struct Key {
-  std::uint16_t virtualKey = 0;
-  std::uint16_t scanCode = 0;
-  std::uint32_t flags = 0;
+  platform::KeyIdentity identity;
   std::uint8_t ch = 0;
 };
 
-constexpr Key kLeft{platform::VK_LEFT, 0x4B, kEnhancedKey};
-constexpr Key kRight{platform::VK_RIGHT, 0x4D, kEnhancedKey};
-constexpr Key kHome{platform::VK_HOME, 0x47, kEnhancedKey};
-constexpr Key kEnd{platform::VK_END, 0x4F, kEnhancedKey};
-constexpr Key kUp{platform::VK_UP, 0x48, kEnhancedKey};
-constexpr Key kDown{platform::VK_DOWN, 0x50, kEnhancedKey};
-constexpr Key kDelete{platform::VK_DELETE, 0x53, kEnhancedKey};
-constexpr Key kInsert{platform::VK_INSERT, 0x52, kEnhancedKey};
-constexpr Key kPageUp{platform::VK_PRIOR, 0x49, kEnhancedKey};
-constexpr Key kPageDown{platform::VK_NEXT, 0x51, kEnhancedKey};
-constexpr Key kF1{platform::VK_F1, 0x3B, 0};
-constexpr Key kAltF4{platform::VK_F1 + 3, 0x3E, platform::kLeftAltPressed};
-constexpr Key kCtrlA{'A', 0x1E, platform::kLeftCtrlPressed, 1};
+constexpr Key kLeft{platform::kGreyLeft};
+constexpr Key kRight{platform::kGreyRight};
+constexpr Key kHome{platform::kGreyHome};
+constexpr Key kEnd{platform::kGreyEnd};
+constexpr Key kUp{platform::kGreyUp};
+constexpr Key kDown{platform::kGreyDown};
+constexpr Key kDelete{platform::kGreyDelete};
+constexpr Key kInsert{platform::kGreyInsert};
+constexpr Key kPageUp{platform::kGreyPageUp};
+constexpr Key kPageDown{platform::kGreyPageDown};
+constexpr Key kF1{{platform::VK_F1, 0x3B, 0}};
+constexpr Key kAltF4{{platform::VK_F1 + 3, 0x3E, platform::kLeftAltPressed}};
+constexpr Key kCtrlA{{'A', 0x1E, platform::kLeftCtrlPressed}, 1};
 
-Key character(std::uint8_t ch) { return Key{0, 0, 0, ch}; }
+Key character(std::uint8_t ch) { return Key{{}, ch}; }
 
 // One thing done at the keyboard: text typed on the US layout, a key, or
 // the closing of the console window.
@@ -71,38 +68,11 @@ using Strokes = std::vector<Stroke>;
 
 // ---- Screen pictures -----------------------------------------------------------
 
-// The screen's non-blank rows (trailing blanks dropped), the cursor and
-// whether it shows.
-struct Picture {
-  std::vector<std::pair<int, std::string>> rows;
-  int row = 0;
-  int col = 0;
-  bool visible = true;
-  friend bool operator==(const Picture&, const Picture&) = default;
-};
+using pelm::testing::Picture;
+using pelm::testing::screenShows;
 
-std::ostream& operator<<(std::ostream& out, const Picture& p) {
-  out << "cursor (" << p.row << ", " << p.col << ")" << (p.visible ? "" : " hidden");
-  for (const auto& [row, text] : p.rows) out << "\n  " << row << ": \"" << text << "\"";
-  return out;
-}
-
-Picture at(int row, int col, std::vector<std::pair<int, std::string>> rows = {}) {
-  return Picture{std::move(rows), row, col, true};
-}
-
-Picture pictureOf(const ModelConsole& model) {
-  Picture p;
-  for (int row = 1; row <= kRows; ++row) {
-    std::string text = model.screenRow(row);
-    text.erase(text.find_last_not_of(' ') + 1);
-    if (!text.empty()) p.rows.emplace_back(row, text);
-  }
-  const platform::Coord cursor = model.cursorPosition();
-  p.row = cursor.y - model.window().top + 1;
-  p.col = cursor.x + 1;
-  p.visible = model.cursorInfo().visible != platform::kFalse;
-  return p;
+Picture at(int row, int column, std::vector<std::pair<int, std::string>> rows = {}) {
+  return pelm::testing::picture(row, column, std::move(rows));
 }
 
 std::string repeat(char ch, int n) { return std::string(static_cast<std::size_t>(n), ch); }
@@ -129,7 +99,7 @@ class LineEditorTest : public ::testing::Test {
           model.typeText(s.text);
           break;
         case Stroke::Kind::Key:
-          model.typeKey(s.key.virtualKey, s.key.scanCode, s.key.flags, s.key.ch);
+          model.typeKey(s.key.identity, s.key.ch);
           break;
         case Stroke::Kind::Close:
           model.raiseControlEvent(platform::kCtrlCloseEvent);
@@ -139,16 +109,20 @@ class LineEditorTest : public ::testing::Test {
   }
 
   // Runs one line input, typing the next group of strokes each time the
-  // editor waits for a key. Gives the screen as it stood at each wait, and
-  // after the line input returned.
-  std::vector<Picture> editInSteps(const std::vector<Strokes>& groups) {
-    std::vector<Picture> pictures;
+  // editor waits for a key. The screen must show each expected picture in
+  // turn: at each wait, then after the line input returned.
+  void editInSteps(const std::vector<Strokes>& groups, const std::vector<Picture>& expected) {
     std::size_t next = 0;
+    std::size_t shown = 0;
+    const auto check = [&] {
+      if (shown < expected.size()) {
+        EXPECT_TRUE(screenShows(model, expected[shown])) << "picture " << shown + 1;
+      }
+      ++shown;
+    };
     feed(groups[next++]);
-    drawn.clear();
     model.setIdleHook([&] {
-      pictures.push_back(pictureOf(model));
-      drawn.push_back(pelm::testing::drawScreen(model));
+      check();
       if (next < groups.size()) {
         feed(groups[next++]);
         return;
@@ -158,16 +132,14 @@ class LineEditorTest : public ::testing::Test {
     });
     result = lineInput("", false, false);
     model.setIdleHook(nullptr);
-    pictures.push_back(pictureOf(model));
-    drawn.push_back(pelm::testing::drawScreen(model));
-    return pictures;
+    check();
+    EXPECT_EQ(shown, expected.size()) << "pictures taken";
   }
 
   const std::string& storedLine() { return inputSource().text; }
 
   ModelConsole model;
   ErrorCode result = ErrorCode::InvalidCall;
-  std::vector<std::string> drawn;  // each picture's screen, for failure messages
 };
 
 // ---- Editing scripts -------------------------------------------------------------
@@ -240,6 +212,13 @@ std::vector<EditCase> editCases() {
        {{"abcdefgh\t"}, {"x\r"}},
        {at(1, 17, {{1, "abcdefgh"}}), at(1, 18, {{1, "abcdefgh        x"}})},
        "abcdefgh        x"},
+      // The tab stops count from the line's start, not from the screen
+      // column: after 31 bytes the cursor is in column 1 of the next row,
+      // and the next stop is one byte on.
+      {"TabAfterAFullRowCountsFromTheLineStart",
+       {{a31 + "\t"}, {"x\r"}},
+       {at(2, 2, {{1, a31}}), at(2, 3, {{1, a31}, {2, " x"}})},
+       a31 + " x"},
       {"TabInsideTheLine",
        {{"abcdef", kHome, kRight, kRight, "\t"}, {"\r"}},
        {at(1, 9, {{1, "ab      cdef"}}), at(1, 13, {{1, "ab      cdef"}})},
@@ -263,6 +242,11 @@ std::vector<EditCase> editCases() {
         at(2, 11, {{1, repeat('a', 9) + "X" + repeat('a', 21)}, {2, "a" + repeat('b', 9)}}),
         at(2, 11, {{1, repeat('a', 9) + "X" + repeat('a', 21)}, {2, "a" + repeat('b', 9)}})},
        repeat('a', 9) + "X" + repeat('a', 22) + repeat('b', 9)},
+      {"UpFromExactlyOneRowInReachesTheLineStart",
+       {{a31 + "b", kLeft}, {kUp}, {"\r"}},
+       {at(2, 1, {{1, a31}, {2, "b"}}), at(1, 1, {{1, a31}, {2, "b"}}),
+        at(2, 2, {{1, a31}, {2, "b"}})},
+       a31 + "b"},
       {"KeysWithoutAnEditingRoleChangeNothing",
        {{"ab"}, {kInsert, kF1, kPageUp, kPageDown, kAltF4, kCtrlA}, {Stroke::close()}, {"\r"}},
        {at(1, 3, {{1, "ab"}}), at(1, 3, {{1, "ab"}}), at(1, 3, {{1, "ab"}}), at(1, 3, {{1, "ab"}})},
@@ -324,12 +308,8 @@ class LineEditorScript : public LineEditorTest, public ::testing::WithParamInter
 TEST_P(LineEditorScript, ShowsEachStep) {
   const EditCase& c = GetParam();
   if (c.before) c.before();
-  const std::vector<Picture> pictures = editInSteps(c.groups);
+  editInSteps(c.groups, c.pictures);
   EXPECT_EQ(result, ErrorCode::Success);
-  ASSERT_EQ(pictures.size(), c.pictures.size());
-  for (std::size_t i = 0; i < pictures.size(); ++i) {
-    EXPECT_EQ(pictures[i], c.pictures[i]) << "after step " << i + 1 << "\n" << drawn[i];
-  }
   EXPECT_EQ(storedLine(), c.line);
   EXPECT_EQ(model.beeps().size(), c.beeps);
 }
@@ -343,7 +323,7 @@ TEST_F(LineEditorTest, TypedLineIsStoredWithTheCursorBehindIt) {
   model.typeText("1 2 3\r");
   EXPECT_EQ(lineInput("", false, false), ErrorCode::Success);
   EXPECT_EQ(storedLine(), "1 2 3");
-  EXPECT_EQ(pictureOf(model), at(1, 6, {{1, "1 2 3"}}));
+  EXPECT_TRUE(screenShows(model, at(1, 6, {{1, "1 2 3"}})));
   EXPECT_TRUE(model.beeps().empty());
 }
 
@@ -353,7 +333,7 @@ TEST_F(LineEditorTest, EnterOnAnEmptyLineStoresItAndMovesNothing) {
   model.typeText("\r");
   EXPECT_EQ(lineInput("", false, false), ErrorCode::Success);
   EXPECT_EQ(storedLine(), "");
-  EXPECT_EQ(pictureOf(model), at(1, 3, {{1, "ab"}}));
+  EXPECT_TRUE(screenShows(model, at(1, 3, {{1, "ab"}})));
   EXPECT_EQ(model.callCount("WriteConsoleOutputA"), 0u);
 }
 
@@ -363,13 +343,13 @@ TEST_F(LineEditorTest, EscapeOnAnEmptyLineWritesNothing) {
   EXPECT_EQ(lineInput("", false, false), ErrorCode::Success);
   EXPECT_EQ(model.callCount("WriteConsoleOutputA"), 0u);
   EXPECT_EQ(model.callCount("ScrollConsoleScreenBufferA"), 0u);
-  EXPECT_EQ(pictureOf(model), at(1, 1));
+  EXPECT_TRUE(screenShows(model, at(1, 1)));
 }
 
 TEST_F(LineEditorTest, DeleteAtTheEndBeepsAtOneKilohertzForAQuarterSecond) {
   model.typeText("ab");
-  model.typeKey(kDelete.virtualKey, kDelete.scanCode, kDelete.flags);
-  model.typeKey(kHome.virtualKey, kHome.scanCode, kHome.flags);
+  model.typeKey(platform::kGreyDelete);
+  model.typeKey(platform::kGreyHome);
   model.typeText("\b\r");
   EXPECT_EQ(lineInput("", false, false), ErrorCode::Success);
   const std::vector<platform::BeepRecord> beeps = model.beeps();
@@ -380,10 +360,9 @@ TEST_F(LineEditorTest, DeleteAtTheEndBeepsAtOneKilohertzForAQuarterSecond) {
 
 TEST_F(LineEditorTest, CursorIsShownWhileEditingAndRestoredAfter) {
   moveCursor(0, 0, 0);
-  const std::vector<Picture> pictures = editInSteps({{"a"}, {"\r"}});
-  ASSERT_EQ(pictures.size(), 2u);
-  EXPECT_TRUE(pictures[0].visible);
-  EXPECT_FALSE(pictures[1].visible);
+  Picture afterEnter = at(1, 2, {{1, "a"}});
+  afterEnter.cursorShown = false;
+  editInSteps({{"a"}, {"\r"}}, {at(1, 2, {{1, "a"}}), afterEnter});
 
   model.typeText("b\r");
   moveCursor(0, 0, 1);
@@ -395,16 +374,16 @@ TEST_F(LineEditorTest, PromptQuestionMarkAndNewline) {
   model.typeText("42\r");
   EXPECT_EQ(lineInput("Value", true, true), ErrorCode::Success);
   EXPECT_EQ(storedLine(), "42");
-  EXPECT_EQ(pictureOf(model), at(2, 1, {{1, "Value? 42"}}));
+  EXPECT_TRUE(screenShows(model, at(2, 1, {{1, "Value? 42"}})));
 }
 
 TEST_F(LineEditorTest, ScrollLeftPendingByEarlierOutputHappensFirst) {
   moveCursor(kRows, 1, -1);
   writeText(0, repeat('z', 31), EndAction::None);
-  ASSERT_EQ(pictureOf(model), at(19, 31, {{19, repeat('z', 31)}}));
+  ASSERT_TRUE(screenShows(model, at(19, 31, {{19, repeat('z', 31)}})));
   model.typeText("5\r");
   lineInput("", false, false);
-  EXPECT_EQ(pictureOf(model), at(19, 2, {{18, repeat('z', 31)}, {19, "5"}}));
+  EXPECT_TRUE(screenShows(model, at(19, 2, {{18, repeat('z', 31)}, {19, "5"}})));
 }
 
 TEST_F(LineEditorTest, EachLineReplacesThePreviousEntry) {
@@ -468,7 +447,7 @@ TEST_F(RedirectedLineInput, WritesNothingAndReadsTheStream) {
   readSingleField(perm);
   EXPECT_EQ(perm, 8.0f);
 
-  EXPECT_EQ(pictureOf(model), at(1, 1));
+  EXPECT_TRUE(screenShows(model, at(1, 1)));
   EXPECT_EQ(model.callCount("WriteConsoleOutputA"), 0u);
   EXPECT_EQ(model.callCount("WriteFile"), 0u);
   EXPECT_EQ(model.standardOutput(), "");

@@ -20,8 +20,10 @@ namespace {
 using platform::Coord;
 using platform::ModelConfig;
 using platform::SmallRect;
+using testing::bufferRowsAre;
 using testing::cursorAt;
 using testing::screenIs;
+using testing::screenRowsAre;
 
 std::string describe(const SmallRect& r) {
   return std::to_string(r.left) + "," + std::to_string(r.top) + "," + std::to_string(r.right) +
@@ -205,8 +207,7 @@ TEST_F(ScreenGeometryTest, GeometryIsFrozenAfterTheSizeChange) {
   EXPECT_EQ(rows, 19);
   EXPECT_EQ(getCursorRow(), 1);
   writeConsoleText(std::string(31, 'x') + "y");
-  EXPECT_EQ(m.bufferRow(0), std::string(31, 'x'));
-  EXPECT_EQ(m.bufferRow(1).substr(0, 2), "y ");
+  EXPECT_TRUE(bufferRowsAre(m, 0, {std::string(31, 'x'), "y"}));
 }
 
 TEST_F(ScreenGeometryTest, BeforeTheSizeChangeTheGeometryFollowsTheWindow) {
@@ -340,7 +341,7 @@ TEST_F(CursorMoves, MoveClearsAPendingScrollWithoutScrolling) {
   ASSERT_TRUE(screenState().scrollPending);
   moveCursor(0, 0, -1);
   EXPECT_FALSE(screenState().scrollPending);
-  EXPECT_EQ(model().screenRow(19), std::string(31, 'z'));
+  EXPECT_TRUE(screenRowsAre(model(), 19, {std::string(31, 'z')}));
   EXPECT_TRUE(cursorAt(model(), 19, 31));
 }
 

@@ -20,6 +20,7 @@ namespace {
 
 using platform::ModelConfig;
 using testing::attributeRun;
+using testing::bufferRowsAre;
 using testing::cursorAt;
 using testing::screenIs;
 using testing::screenRowsAre;
@@ -99,14 +100,14 @@ TEST_F(TextOutputTest, FullBottomRowDefersItsScrollToTheNextWrite) {
   writeText(0, full, EndAction::None);
   EXPECT_TRUE(cursorAt(model(), 19, 31));
   EXPECT_TRUE(screenState().scrollPending);
-  EXPECT_EQ(model().screenRow(1), std::string(kCols, 'a'));  // nothing scrolled yet
+  EXPECT_TRUE(screenRowsAre(model(), 1, {std::string(kCols, 'a')}));  // nothing scrolled yet
   EXPECT_EQ(model().callCount("ScrollConsoleScreenBufferA"), 0u);
 
   // The pending scroll and the line break's own: the text ends on row 17.
   writeNewline(0, EndAction::LineBreak);
   EXPECT_TRUE(cursorAt(model(), 19, 1));
   EXPECT_FALSE(screenState().scrollPending);
-  EXPECT_EQ(model().screenRow(1), std::string(kCols, 'c'));
+  EXPECT_TRUE(screenRowsAre(model(), 1, {std::string(kCols, 'c')}));
   EXPECT_TRUE(screenRowsAre(model(), 16, {std::string(kCols, 'r'), full, "", ""}));
 }
 
@@ -153,9 +154,9 @@ TEST_F(TextOutputTest, BackspaceAndCarriageReturnOnlyMove) {
   EXPECT_TRUE(cursorAt(model(), 2, 1));
   writeConsoleText("abc\b");
   EXPECT_TRUE(cursorAt(model(), 2, 3));
-  EXPECT_EQ(model().screenRow(2), row("abc"));  // nothing erased
+  EXPECT_TRUE(screenRowsAre(model(), 2, {row("abc")}));  // nothing erased
   writeConsoleText("\rx");
-  EXPECT_EQ(model().screenRow(2), row("xbc"));
+  EXPECT_TRUE(screenRowsAre(model(), 2, {row("xbc")}));
   EXPECT_TRUE(cursorAt(model(), 2, 2));
 }
 
@@ -164,7 +165,7 @@ TEST_F(TextOutputTest, BellSoundsBeforeTheTextOfTheSameCallIsShown) {
   writeConsoleText("ab\a");
   ASSERT_EQ(model().rowAtBeep.size(), 1u);
   EXPECT_EQ(model().rowAtBeep[0], row(""));
-  EXPECT_EQ(model().screenRow(4), row("ab"));
+  EXPECT_TRUE(screenRowsAre(model(), 4, {row("ab")}));
   EXPECT_TRUE(cursorAt(model(), 4, 3));
   ASSERT_EQ(model().beeps().size(), 1u);
   EXPECT_EQ(model().beeps()[0].frequency, 1000u);
@@ -174,7 +175,7 @@ TEST_F(TextOutputTest, BellSoundsBeforeTheTextOfTheSameCallIsShown) {
 TEST_F(TextOutputTest, OtherControlBytesAreCells) {
   const std::uint8_t bytes[] = {'a', 12, 0, 27, 0xE9};
   writeConsoleText(bytes, 5, 0);
-  EXPECT_EQ(model().screenRow(1), row(std::string("a\f\0\x1b\xe9", 5)));
+  EXPECT_TRUE(screenRowsAre(model(), 1, {row(std::string("a\f\0\x1b\xe9", 5))}));
   EXPECT_TRUE(cursorAt(model(), 1, 6));
 }
 
@@ -247,14 +248,14 @@ TEST_F(TextOutputTest, DisplayTooSmallMovesTheViewDownBeforeScrolling) {
   // The next line break finds buffer rows below the view: the view moves.
   writeText(0, lines(15, 15), EndAction::None);
   EXPECT_EQ(model().window().top, 1);
-  EXPECT_EQ(model().bufferRow(0).substr(0, 3), "L01");
+  EXPECT_TRUE(bufferRowsAre(model(), 0, {row("L01")}));
   EXPECT_EQ(model().callCount("ScrollConsoleScreenBufferA"), 0u);
   // Moving the view blanks nothing: the row below shows what it held.
   EXPECT_TRUE(screenRowsAre(model(), 14, {row("L15"), row("")}));
   // Once the buffer's last row is shown, the contents scroll.
   writeText(0, lines(16, 20), EndAction::None);
   EXPECT_EQ(model().window(), (platform::SmallRect{0, 4, 30, 18}));
-  EXPECT_EQ(model().bufferRow(0).substr(0, 3), "L03");
+  EXPECT_TRUE(bufferRowsAre(model(), 0, {row("L03")}));
   EXPECT_TRUE(screenRowsAre(model(), 1, {row("L07")}));
   EXPECT_TRUE(screenRowsAre(model(), 14, {"L20", ""}));
   EXPECT_TRUE(cursorAt(model(), 15, 1));
@@ -274,7 +275,7 @@ TEST_F(TextOutputTest, ScreenRowsFollowTheWindowTheTextMoved) {
   moveCursor(15, 3, -1);
   EXPECT_EQ(model().cursorPosition(), (platform::Coord{2, 16}));
   writeConsoleText("ab", 0);
-  EXPECT_EQ(model().bufferRow(16).substr(0, 5), "..ab.");
+  EXPECT_TRUE(bufferRowsAre(model(), 16, {row("..ab")}));
 }
 
 // A cursor that stands below the view when a write begins (the console moved
@@ -291,8 +292,7 @@ TEST_F(TextOutputTest, CursorBelowTheViewScrollsRatherThanDefers) {
   EXPECT_EQ(model().window().top, 1);
   EXPECT_EQ(model().cursorPosition(), (platform::Coord{0, 15}));
   writeConsoleText("16 1 1", 0);
-  EXPECT_EQ(model().bufferRow(15).substr(0, 7), "16 1 1.");
-  EXPECT_EQ(model().bufferRow(14), row(""));
+  EXPECT_TRUE(bufferRowsAre(model(), 14, {row(""), row("16 1 1")}));
   writeConsoleText(std::string(25, 'x'), 0);
   EXPECT_TRUE(screenState().scrollPending);
   EXPECT_EQ(model().cursorPosition(), (platform::Coord{30, 15}));
@@ -379,7 +379,7 @@ TEST_F(TextOutputTest, ConsoleSlotIsFilledOnFirstUseAndTracksTheColumn) {
   EXPECT_EQ(slot.column, 0u);
   // Bytes written to number 0 through the file table reach the screen.
   EXPECT_EQ(files::writeBytesAt(0, 0, "xyz", 3), ErrorCode::Success);
-  EXPECT_EQ(model().screenRow(2), row("xyz"));
+  EXPECT_TRUE(screenRowsAre(model(), 2, {row("xyz")}));
 }
 
 class RedirectedOutput : public ::testing::Test {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "tests/support/scenario.hpp"
+#include "tests/support/screen_picture.hpp"
 
 namespace pelm {
 namespace {
@@ -69,7 +70,7 @@ TEST(WindowPlacement, StartUpFixesTheWindow) {
   EXPECT_EQ(m.windowStyle() & platform::kWsMaximizeBox, 0);
   EXPECT_EQ(m.windowStyle(), 0x14CF0000 & ~platform::kWsMaximizeBox);
   EXPECT_EQ(m.handlerCount(), 2u);
-  EXPECT_EQ(m.screenRow(10).substr(0, 1), " ");  // the early '7' never reached the editor
+  EXPECT_TRUE(testing::screenRowsAre(m, 10, {""}));  // the early '7' never reached the editor
 }
 
 TEST(WindowPlacement, SettingsFileDecidesWhereTheWindowGoes) {
@@ -132,16 +133,30 @@ TEST(WindowPlacement, OverlappingControlEventsSaveOnce) {
   EXPECT_EQ(s.settingsBytes(), (Bytes{120, 0, 64, 0}));
 }
 
+// Without a window there is no position to read: the one the window was
+// given at start-up is saved again rather than a made-up one.
 TEST(WindowPlacement, NoConsoleWindowChangesNothing) {
-  auto config = testing::freshConsole();
-  config.hasWindow = false;
-  Scenario s(config);
-  s.then([](platform::ModelConsole& m) { m.raiseControlEvent(platform::kCtrlBreakEvent); });
-  s.run();
-  EXPECT_TRUE(s.model().processEnded());
-  // Without a window there is no position to read: the one the window was
-  // given at start-up is saved again rather than a made-up one.
-  EXPECT_EQ(s.settingsBytes(), (Bytes{0x50, 0x03, 0x60, 0x01}));
+  struct Case {
+    const char* name;
+    bool exists;
+    Bytes bytes;
+    Bytes saved;
+  };
+  const Case cases[] = {
+      {"no settings file: the default", false, {}, {0x50, 0x03, 0x60, 0x01}},
+      {"a record on file: that record", true, {0x10, 0x00, 0x20, 0x00}, {0x10, 0x00, 0x20, 0x00}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto config = testing::freshConsole();
+    config.hasWindow = false;
+    Scenario s(config);
+    if (c.exists) s.writeSettings(c.bytes);
+    s.then([](platform::ModelConsole& m) { m.raiseControlEvent(platform::kCtrlBreakEvent); });
+    s.run();
+    EXPECT_TRUE(s.model().processEnded());
+    EXPECT_EQ(s.settingsBytes(), c.saved);
+  }
 }
 
 }  // namespace

@@ -47,6 +47,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/model/us_layout.hpp"
 #include "platform/platform.hpp"
 
 namespace pelm::platform {
@@ -142,6 +143,8 @@ class ModelConsole : public Platform {
   // A press and release of a key given by virtual key and scan code.
   void typeKey(std::uint16_t virtualKey, std::uint16_t scanCode, std::uint32_t controlKeyState,
                std::uint8_t ch = 0);
+  // The same for a named key (kGreyLeft ...).
+  void typeKey(const KeyIdentity& key, std::uint8_t ch = 0);
   std::size_t pendingInput() const;
 
   // Raises a console control event: the handlers run on a thread of their

@@ -227,6 +227,10 @@ void ModelConsole::typeKey(std::uint16_t virtualKey, std::uint16_t scanCode,
   state_->input.push_back(release);
 }
 
+void ModelConsole::typeKey(const KeyIdentity& key, std::uint8_t ch) {
+  typeKey(key.virtualKey, key.scanCode, key.flags, ch);
+}
+
 void ModelConsole::typeChar(std::uint8_t ch) {
   const std::optional<UsKey> key = usKeyForChar(ch);
   if (!key) {

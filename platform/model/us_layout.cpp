@@ -10,8 +10,19 @@ struct LayoutKey {
   char shifted;  // 0: as plain
 };
 
+// A key that types no character.
+constexpr LayoutKey silent(KeyIdentity key) { return {key.virtualKey, key.scanCode, 0, 0}; }
+
+// Keypad `digit` with NumLock on.
+constexpr LayoutKey keypadDigit(int digit) {
+  return {static_cast<std::uint16_t>(VK_NUMPAD0 + digit), kKeypadDigitScan[digit],
+          static_cast<char>('0' + digit), 0};
+}
+
 // Searched in order, so the main block answers before the keypad for the
 // characters and scan codes they share ('*', '/', Home and keypad 7...).
+// Three keys to a line, as the keyboard's rows run.
+// clang-format off
 constexpr LayoutKey kKeys[] = {
     {VK_ESCAPE, 0x01, 27, 0}, {'1', 0x02, '1', '!'},      {'2', 0x03, '2', '@'},
     {'3', 0x04, '3', '#'},    {'4', 0x05, '4', '$'},      {'5', 0x06, '5', '%'},
@@ -36,10 +47,10 @@ constexpr LayoutKey kKeys[] = {
     {'M', 0x32, 'm', 'M'},    {0xBC, 0x33, ',', '<'},  // VK_OEM_COMMA
     {0xBE, 0x34, '.', '>'},                            // VK_OEM_PERIOD
     {0xBF, 0x35, '/', '?'},                            // VK_OEM_2
-    {VK_MENU, 0x38, 0, 0},    {VK_SPACE, 0x39, ' ', ' '}, {VK_HOME, 0x47, 0, 0},
-    {VK_UP, 0x48, 0, 0},      {VK_PRIOR, 0x49, 0, 0},     {VK_LEFT, 0x4B, 0, 0},
-    {VK_RIGHT, 0x4D, 0, 0},   {VK_END, 0x4F, 0, 0},       {VK_DOWN, 0x50, 0, 0},
-    {VK_NEXT, 0x51, 0, 0},    {VK_INSERT, 0x52, 0, 0},    {VK_DELETE, 0x53, 0, 0},
+    {VK_MENU, 0x38, 0, 0},    {VK_SPACE, 0x39, ' ', ' '}, silent(kGreyHome),
+    silent(kGreyUp),          silent(kGreyPageUp),        silent(kGreyLeft),
+    silent(kGreyRight),       silent(kGreyEnd),           silent(kGreyDown),
+    silent(kGreyPageDown),    silent(kGreyInsert),        silent(kGreyDelete),
     {0x7A, 0x57, 0, 0},    // F11
     {0x7B, 0x58, 0, 0},    // F12
     {0x6A, 0x37, '*', 0},  // VK_MULTIPLY
@@ -47,11 +58,12 @@ constexpr LayoutKey kKeys[] = {
     {0x6B, 0x4E, '+', 0},  // VK_ADD
     {0x6E, 0x53, '.', 0},  // VK_DECIMAL
     {0x6F, 0x35, '/', 0},  // VK_DIVIDE
-    {0x60, 0x52, '0', 0},     {0x61, 0x4F, '1', 0},       {0x62, 0x50, '2', 0},
-    {0x63, 0x51, '3', 0},     {0x64, 0x4B, '4', 0},       {0x65, 0x4C, '5', 0},
-    {0x66, 0x4D, '6', 0},     {0x67, 0x47, '7', 0},       {0x68, 0x48, '8', 0},
-    {0x69, 0x49, '9', 0},
+    keypadDigit(0),           keypadDigit(1),             keypadDigit(2),
+    keypadDigit(3),           keypadDigit(4),             keypadDigit(5),
+    keypadDigit(6),           keypadDigit(7),             keypadDigit(8),
+    keypadDigit(9),
 };
+// clang-format on
 
 constexpr bool isNumpad(std::uint16_t virtualKey) {
   return virtualKey >= 0x60 && virtualKey <= 0x6F;

@@ -13,6 +13,8 @@
 #include <cstdint>
 #include <optional>
 
+#include "platform/platform.hpp"
+
 namespace pelm::platform {
 
 // Virtual keys the model and its users name.
@@ -37,6 +39,32 @@ constexpr std::uint16_t VK_DELETE = 0x2E;
 constexpr std::uint16_t VK_NUMPAD0 = 0x60;
 constexpr std::uint16_t VK_NUMPAD9 = 0x69;
 constexpr std::uint16_t VK_F1 = 0x70;
+
+// A key as its key events name it: the virtual key, the scan code and the
+// control key state bits the key itself sets.
+struct KeyIdentity {
+  std::uint16_t virtualKey = 0;
+  std::uint16_t scanCode = 0;
+  std::uint32_t flags = 0;
+};
+
+// The grey editing keys. Each shares its scan code with a keypad key (keypad
+// 4 is Left with NumLock off), which the console tells apart by kEnhancedKey.
+constexpr KeyIdentity kGreyUp{VK_UP, 0x48, kEnhancedKey};
+constexpr KeyIdentity kGreyDown{VK_DOWN, 0x50, kEnhancedKey};
+constexpr KeyIdentity kGreyLeft{VK_LEFT, 0x4B, kEnhancedKey};
+constexpr KeyIdentity kGreyRight{VK_RIGHT, 0x4D, kEnhancedKey};
+constexpr KeyIdentity kGreyHome{VK_HOME, 0x47, kEnhancedKey};
+constexpr KeyIdentity kGreyEnd{VK_END, 0x4F, kEnhancedKey};
+constexpr KeyIdentity kGreyInsert{VK_INSERT, 0x52, kEnhancedKey};
+constexpr KeyIdentity kGreyDelete{VK_DELETE, 0x53, kEnhancedKey};
+constexpr KeyIdentity kGreyPageUp{VK_PRIOR, 0x49, kEnhancedKey};
+constexpr KeyIdentity kGreyPageDown{VK_NEXT, 0x51, kEnhancedKey};
+
+// The scan codes of keypad 0 to 9, whose virtual keys with NumLock on are
+// VK_NUMPAD0 + digit.
+constexpr std::uint16_t kKeypadDigitScan[10] = {0x52, 0x4F, 0x50, 0x51, 0x4B,
+                                                0x4C, 0x4D, 0x47, 0x48, 0x49};
 
 struct UsKey {
   std::uint16_t virtualKey = 0;

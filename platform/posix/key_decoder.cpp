@@ -35,16 +35,19 @@ struct KeyId {
   std::uint8_t ch = 0;
 };
 
-constexpr KeyId kUp{VK_UP, 0x48, kEnhancedKey};
-constexpr KeyId kDown{VK_DOWN, 0x50, kEnhancedKey};
-constexpr KeyId kRight{VK_RIGHT, 0x4D, kEnhancedKey};
-constexpr KeyId kLeft{VK_LEFT, 0x4B, kEnhancedKey};
-constexpr KeyId kHome{VK_HOME, 0x47, kEnhancedKey};
-constexpr KeyId kEnd{VK_END, 0x4F, kEnhancedKey};
-constexpr KeyId kInsert{VK_INSERT, 0x52, kEnhancedKey};
-constexpr KeyId kDelete{VK_DELETE, 0x53, kEnhancedKey};
-constexpr KeyId kPageUp{VK_PRIOR, 0x49, kEnhancedKey};
-constexpr KeyId kPageDown{VK_NEXT, 0x51, kEnhancedKey};
+// A key that gives no character.
+constexpr KeyId silent(KeyIdentity key) { return {key.virtualKey, key.scanCode, key.flags, 0}; }
+
+constexpr KeyId kUp = silent(kGreyUp);
+constexpr KeyId kDown = silent(kGreyDown);
+constexpr KeyId kRight = silent(kGreyRight);
+constexpr KeyId kLeft = silent(kGreyLeft);
+constexpr KeyId kHome = silent(kGreyHome);
+constexpr KeyId kEnd = silent(kGreyEnd);
+constexpr KeyId kInsert = silent(kGreyInsert);
+constexpr KeyId kDelete = silent(kGreyDelete);
+constexpr KeyId kPageUp = silent(kGreyPageUp);
+constexpr KeyId kPageDown = silent(kGreyPageDown);
 constexpr KeyId kBegin{0x0C, 0x4C, 0};  // keypad 5 with NumLock off
 constexpr KeyId kBackTab{VK_TAB, 0x0F, kShiftPressed, 9};
 constexpr KeyId kKeypadEnter{VK_RETURN, 0x1C, kEnhancedKey, 13};
@@ -163,11 +166,9 @@ KeyId letterKey(std::uint8_t final) {
 // the console reports the keypad with NumLock on: the keypad's own virtual
 // keys and scan codes, and the character; "/" is an enhanced key.
 KeyId keypadKey(std::uint8_t final) {
-  constexpr std::uint16_t kDigitScan[] = {0x52, 0x4F, 0x50, 0x51, 0x4B,
-                                          0x4C, 0x4D, 0x47, 0x48, 0x49};
   if (final >= 'p' && final <= 'y') {
     const int digit = final - 'p';
-    return {static_cast<std::uint16_t>(VK_NUMPAD0 + digit), kDigitScan[digit], 0,
+    return {static_cast<std::uint16_t>(VK_NUMPAD0 + digit), kKeypadDigitScan[digit], 0,
             static_cast<std::uint8_t>('0' + digit)};
   }
   switch (final) {

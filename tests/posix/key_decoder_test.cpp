@@ -31,16 +31,19 @@ void PrintTo(const Key& k, std::ostream* os) {
       << " state 0x" << k.state << "}";
 }
 
-constexpr Key kUp{VK_UP, 0x48, 0, kEnh};
-constexpr Key kDown{VK_DOWN, 0x50, 0, kEnh};
-constexpr Key kRight{VK_RIGHT, 0x4D, 0, kEnh};
-constexpr Key kLeft{VK_LEFT, 0x4B, 0, kEnh};
-constexpr Key kHome{VK_HOME, 0x47, 0, kEnh};
-constexpr Key kEnd{VK_END, 0x4F, 0, kEnh};
-constexpr Key kInsert{VK_INSERT, 0x52, 0, kEnh};
-constexpr Key kDelete{VK_DELETE, 0x53, 0, kEnh};
-constexpr Key kPageUp{VK_PRIOR, 0x49, 0, kEnh};
-constexpr Key kPageDown{VK_NEXT, 0x51, 0, kEnh};
+// A key that gives no character.
+constexpr Key silent(KeyIdentity k) { return {k.virtualKey, k.scanCode, 0, k.flags}; }
+
+constexpr Key kUp = silent(kGreyUp);
+constexpr Key kDown = silent(kGreyDown);
+constexpr Key kRight = silent(kGreyRight);
+constexpr Key kLeft = silent(kGreyLeft);
+constexpr Key kHome = silent(kGreyHome);
+constexpr Key kEnd = silent(kGreyEnd);
+constexpr Key kInsert = silent(kGreyInsert);
+constexpr Key kDelete = silent(kGreyDelete);
+constexpr Key kPageUp = silent(kGreyPageUp);
+constexpr Key kPageDown = silent(kGreyPageDown);
 constexpr Key kEsc{VK_ESCAPE, 0x01, 27, 0};
 constexpr Key kEnter{VK_RETURN, 0x1C, 13, 0};
 constexpr Key kBackspace{VK_BACK, 0x0E, 8, 0};
@@ -57,8 +60,7 @@ constexpr Key ch(std::uint16_t vk, std::uint16_t scan, std::uint8_t c, std::uint
 }
 constexpr Key kX = ch('X', 0x2D, 'x');
 constexpr Key kKeypad(int digit) {
-  constexpr std::uint16_t kScan[] = {0x52, 0x4F, 0x50, 0x51, 0x4B, 0x4C, 0x4D, 0x47, 0x48, 0x49};
-  return ch(static_cast<std::uint16_t>(VK_NUMPAD0 + digit), kScan[digit],
+  return ch(static_cast<std::uint16_t>(VK_NUMPAD0 + digit), kKeypadDigitScan[digit],
             static_cast<std::uint8_t>('0' + digit));
 }
 

@@ -39,7 +39,91 @@ std::string quoted(const std::string& row) {
   return out.str();
 }
 
+// What differs between `actual` (rows numbered from `firstNumber`) and the
+// expected rows from `firstRow`; empty when nothing does.
+std::string rowProblems(const std::vector<std::string>& actual, int firstNumber, int firstRow,
+                        const std::vector<std::string>& rows) {
+  std::ostringstream problems;
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    const int row = firstRow + static_cast<int>(i);
+    const int index = row - firstNumber;
+    if (index < 0 || index >= static_cast<int>(actual.size())) {
+      problems << "row " << row << " is not on the screen\n";
+      continue;
+    }
+    const std::string& shown = actual[static_cast<std::size_t>(index)];
+    std::string expected = rows[i];
+    if (expected.size() > shown.size()) {
+      problems << "row " << row << " expected " << quoted(expected) << " is wider than the screen ("
+               << shown.size() << " columns)\n";
+      continue;
+    }
+    expected.resize(shown.size(), ' ');
+    if (shown != expected) {
+      problems << "row " << row << ": expected " << quoted(expected) << "\n"
+               << std::string(std::to_string(row).size() + 6, ' ') << "shown    " << quoted(shown)
+               << "\n";
+    }
+  }
+  return problems.str();
+}
+
+std::string colourProblems(const ModelConsole& model, const ColourRun& run) {
+  const std::vector<std::uint16_t> found = attributesAt(model, run.row, run.column, run.length);
+  std::ostringstream problems;
+  for (int i = 0; i < run.length; ++i) {
+    if (found[static_cast<std::size_t>(i)] != run.attribute) {
+      problems << "row " << run.row << ", column " << run.column + i << ": attribute "
+               << found[static_cast<std::size_t>(i)] << ", expected " << run.attribute << "\n";
+    }
+  }
+  return problems.str();
+}
+
+std::string cursorProblems(const ModelConsole& model, int row, int column) {
+  int cursorRow = 0;
+  int cursorColumn = 0;
+  screenCursor(model, &cursorRow, &cursorColumn);
+  if (cursorRow == row && cursorColumn == column) return "";
+  std::ostringstream problem;
+  problem << "cursor at row " << cursorRow << ", column " << cursorColumn << ", expected row "
+          << row << ", column " << column << "\n";
+  return problem.str();
+}
+
+::testing::AssertionResult resultOf(const ModelConsole& model, const std::string& problems) {
+  if (problems.empty()) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "\n" << problems << drawScreen(model);
+}
+
 }  // namespace
+
+Picture picture(int cursorRow, int cursorColumn, std::vector<std::pair<int, std::string>> rows,
+                std::vector<ColourRun> colours) {
+  return Picture{cursorRow, cursorColumn, std::move(rows), std::move(colours), true};
+}
+
+::testing::AssertionResult screenShows(const ModelConsole& model, const Picture& expected) {
+  const std::vector<std::string> actual = model.screenRows();
+  std::vector<std::string> all(actual.size());
+  std::string problems;
+  for (const auto& [row, text] : expected.rows) {
+    if (row < 1 || row > static_cast<int>(all.size())) {
+      problems += "row " + std::to_string(row) + " is not on the screen\n";
+    } else {
+      all[static_cast<std::size_t>(row - 1)] = text;
+    }
+  }
+  problems += rowProblems(actual, 1, 1, all);
+  for (const ColourRun& run : expected.colours) problems += colourProblems(model, run);
+  problems += cursorProblems(model, expected.cursorRow, expected.cursorColumn);
+  const bool shown = model.cursorInfo().visible != platform::kFalse;
+  if (shown != expected.cursorShown) {
+    problems += expected.cursorShown ? "cursor hidden, expected shown\n"
+                                     : "cursor shown, expected hidden\n";
+  }
+  return resultOf(model, problems);
+}
 
 std::vector<std::string> screenRows(const ModelConsole& model) { return model.screenRows(); }
 
@@ -67,30 +151,14 @@ std::string drawScreen(const ModelConsole& model, bool markCursor) {
 
 ::testing::AssertionResult screenRowsAre(const ModelConsole& model, int firstRow,
                                          const std::vector<std::string>& rows) {
-  const std::vector<std::string> actual = model.screenRows();
-  std::ostringstream problems;
-  for (std::size_t i = 0; i < rows.size(); ++i) {
-    const int row = firstRow + static_cast<int>(i);
-    if (row < 1 || row > static_cast<int>(actual.size())) {
-      problems << "row " << row << " is not on the screen\n";
-      continue;
-    }
-    const std::string& shown = actual[static_cast<std::size_t>(row - 1)];
-    std::string expected = rows[i];
-    if (expected.size() > shown.size()) {
-      problems << "row " << row << " expected " << quoted(expected) << " is wider than the screen ("
-               << shown.size() << " columns)\n";
-      continue;
-    }
-    expected.resize(shown.size(), ' ');
-    if (shown != expected) {
-      problems << "row " << row << ": expected " << quoted(expected) << "\n"
-               << std::string(std::to_string(row).size() + 6, ' ') << "shown    " << quoted(shown)
-               << "\n";
-    }
-  }
-  if (problems.str().empty()) return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure() << "\n" << problems.str() << drawScreen(model);
+  return resultOf(model, rowProblems(model.screenRows(), 1, firstRow, rows));
+}
+
+::testing::AssertionResult bufferRowsAre(const ModelConsole& model, int firstBufferRow,
+                                         const std::vector<std::string>& rows) {
+  std::vector<std::string> buffer;
+  for (int row = 0; row < model.bufferSize().y; ++row) buffer.push_back(model.bufferRow(row));
+  return resultOf(model, rowProblems(buffer, 0, firstBufferRow, rows));
 }
 
 ::testing::AssertionResult screenIs(const ModelConsole& model,
@@ -118,27 +186,11 @@ std::vector<std::uint16_t> attributesAt(const ModelConsole& model, int row, int 
 
 ::testing::AssertionResult attributeRun(const ModelConsole& model, int row, int column, int length,
                                         std::uint16_t attribute) {
-  const std::vector<std::uint16_t> found = attributesAt(model, row, column, length);
-  std::ostringstream problems;
-  for (int i = 0; i < length; ++i) {
-    if (found[static_cast<std::size_t>(i)] != attribute) {
-      problems << "row " << row << ", column " << column + i << ": attribute "
-               << found[static_cast<std::size_t>(i)] << ", expected " << attribute << "\n";
-    }
-  }
-  if (problems.str().empty()) return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure() << "\n" << problems.str() << drawScreen(model);
+  return resultOf(model, colourProblems(model, {row, column, length, attribute}));
 }
 
 ::testing::AssertionResult cursorAt(const ModelConsole& model, int row, int column) {
-  int cursorRow = 0;
-  int cursorColumn = 0;
-  screenCursor(model, &cursorRow, &cursorColumn);
-  if (cursorRow == row && cursorColumn == column) return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure()
-         << "cursor at row " << cursorRow << ", column " << cursorColumn << ", expected row " << row
-         << ", column " << column << "\n"
-         << drawScreen(model);
+  return resultOf(model, cursorProblems(model, row, column));
 }
 
 void paintBuffer(ModelConsole& model, const std::function<std::uint8_t(int, int)>& paint,
