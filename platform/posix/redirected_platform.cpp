@@ -1,9 +1,9 @@
 #include "platform/posix/redirected_platform.hpp"
 
-#include <time.h>
-
 #include <cerrno>
 #include <cstdlib>
+
+#include "platform/posix/sleep.hpp"
 
 namespace pelm::platform {
 namespace {
@@ -89,12 +89,7 @@ std::uint32_t RedirectedPlatform::WaitForSingleObject(Handle, std::uint32_t mill
   return kWaitTimeout;
 }
 
-void RedirectedPlatform::Sleep(std::uint32_t milliseconds) {
-  timespec t{static_cast<time_t>(milliseconds / 1000),
-             static_cast<long>(milliseconds % 1000) * 1000000L};
-  while (nanosleep(&t, &t) != 0) {
-  }
-}
+void RedirectedPlatform::Sleep(std::uint32_t milliseconds) { sleepFully(milliseconds); }
 
 void RedirectedPlatform::ExitProcess(std::uint32_t code) {
   streams_.flush();

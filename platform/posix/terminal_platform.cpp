@@ -16,6 +16,8 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include "platform/posix/sleep.hpp"
+
 namespace pelm::platform {
 namespace {
 
@@ -353,10 +355,7 @@ Bool TerminalPlatform::Beep(std::uint32_t, std::uint32_t) {
 void TerminalPlatform::Sleep(std::uint32_t milliseconds) {
   render();
   flushOutput();
-  timespec t{static_cast<time_t>(milliseconds / 1000),
-             static_cast<long>(milliseconds % 1000) * 1000000L};
-  while (nanosleep(&t, &t) != 0 && errno == EINTR) {
-  }
+  sleepFully(milliseconds);
 }
 
 void TerminalPlatform::ExitProcess(std::uint32_t code) {
