@@ -28,7 +28,9 @@ TEST(WindowPlacementPosix, ReadOnlySettingsRestoreButCannotSave) {
     m.raiseControlEvent(platform::kCtrlCEvent);
   });
   s.run();
-  if (root) EXPECT_EQ(seteuid(0), 0);
+  if (root) {
+    EXPECT_EQ(seteuid(0), 0);
+  }
   EXPECT_EQ(placed.left, 64);
   EXPECT_EQ(placed.top, 48);
   EXPECT_TRUE(s.model().processEnded());
