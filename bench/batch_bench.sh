@@ -3,25 +3,14 @@
 # one-liner doing the same arithmetic, in one run.
 # Usage: bench/batch_bench.sh path/to/pelm [entries]
 set -euo pipefail
+bench="$(cd "$(dirname "$0")" && pwd)"
 pelm="$(realpath "$1")"
 entries="${2:-1000000}"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 cd "$work"
 
-# Realistic entries: permittivity 1 to 80, conductivity 0.01 to 1000 mS/m and
-# frequency 0.1 to 1000 MHz (both spread evenly over their decades), typed
-# with 3 or 4 significant digits.
-gen() {
-  awk -v n="$1" -v seed="${2:-1}" 'BEGIN {
-    srand(seed)
-    for (i = 0; i < n; i++) {
-      p = 1 + 79 * rand(); c = 10 ^ (-2 + 5 * rand()); f = 10 ^ (-1 + 4 * rand())
-      fmt = rand() < 0.5 ? "%.3g %.3g %.3g\n" : "%.4g %.4g %.4g\n"
-      printf fmt, p, c, f
-    }
-  }'
-}
+gen() { "$bench/bench_entries.sh" "$@"; }
 gen "$entries" >entries.txt
 gen 1000 2 >small.txt
 # One input line of 100 MB: blanks and digits without a line end.

@@ -9,6 +9,7 @@
 # The wine prefix is a private temporary directory (its first start takes a
 # while).
 set -euo pipefail
+bench="$(cd "$(dirname "$0")" && pwd)"
 exe="$(realpath "$1")"
 native="$(realpath "$2")"
 large="${3:-1000000}"
@@ -23,17 +24,7 @@ cleanup() { [[ -x $wineserver ]] && "$wineserver" -k 2>/dev/null; rm -rf "$work"
 trap cleanup EXIT
 cd "$work"
 
-# The same entries as bench/batch_bench.sh.
-gen() {
-  awk -v n="$1" -v seed="${2:-1}" 'BEGIN {
-    srand(seed)
-    for (i = 0; i < n; i++) {
-      p = 1 + 79 * rand(); c = 10 ^ (-2 + 5 * rand()); f = 10 ^ (-1 + 4 * rand())
-      fmt = rand() < 0.5 ? "%.3g %.3g %.3g\n" : "%.4g %.4g %.4g\n"
-      printf fmt, p, c, f
-    }
-  }'
-}
+gen() { "$bench/bench_entries.sh" "$@"; }
 gen "$large" >large.txt
 gen "$small" >small.txt
 
