@@ -367,9 +367,6 @@ files::FileSlot& ensureConsoleSlot() {
   slot.access = files::FileAccess::ReadWrite;
   slot.column = static_cast<std::uint32_t>(std::max(0, getCursorColumn() - 1));
   slot.width = static_cast<std::uint32_t>(width);
-  // Redirected input pushes bytes back into this slot between entries, and
-  // every entry writes its line break to it: the write must not drop them.
-  slot.keepPushBackOnWrite = true;
   slot.ops = &consoleOps;
   return slot;
 }

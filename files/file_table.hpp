@@ -78,10 +78,6 @@ struct FileSlot {
   const FileOps* ops = nullptr;  // null: the slot is free
   std::FILE* stream = nullptr;
   FileSlot* redirection = nullptr;
-  // Writes leave held push-back bytes alone (the console's slot: redirected
-  // input pushes bytes back into it between entries, and every entry writes
-  // its line break to it).
-  bool keepPushBackOnWrite = false;
   // The stream's last transfer, so the device can reposition between a read
   // and a write as buffered streams require.
   enum class Transfer : std::int8_t { None, Read, Write } lastTransfer = Transfer::None;
@@ -97,17 +93,23 @@ struct FileSlot {
 // Number to slot: 0 the console's slot, 1..255 files, -1 the reserved slot,
 // anything else null.
 FileSlot* slotForNumber(FileNumber number);
-// The console's slot, filled in by the console layer. Its
-// keepPushBackOnWrite is set by every call, so writes never drop it.
+// The console's slot, filled in by the console layer. Writes to it keep its
+// pushed-back bytes (redirected input pushes bytes back into it between
+// entries, and every entry writes its line break to it).
 FileSlot& consoleSlot();
 
+// Opens `name` as file number 1..255 through the file device (its rules:
+// file_device.hpp), at its first byte. recordLength plays no part (byte
+// mode). InvalidCall for a number outside 1..255, one already open or a
+// null name; OpenFailed when no attempt opened the file. A number that
+// fails stays free.
 ErrorCode openNumberedFile(const char* name, std::int32_t mode, FileAccess access,
                            std::int32_t lockMode, FileNumber number, std::int32_t recordLength);
 
 // Slot-level transfers. `delivered`, when given, receives the bytes delivered.
 // A read takes pushed-back bytes first; bytes the device does not have read
 // as zeros (Success). A move or a write drops pushed-back bytes, except a
-// write to a slot with keepPushBackOnWrite. Push-back holds at most 4 bytes
+// write to the console's slot. Push-back holds at most 4 bytes
 // (IoFailed beyond), the newest first. Negative positions or counts, and
 // slots that are not open, give InvalidCall.
 ErrorCode readBytesAt(FileSlot* slot, std::int64_t position, void* destination, std::int64_t count,
