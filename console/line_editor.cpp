@@ -78,21 +78,21 @@ class EditSession {
 
   // Reads keys until Enter. False when the line could not grow.
   bool run() {
-    const bool wasVisible = (moveCursor(0, 0, -1) & kCursorWasVisible) != 0;
-    moveCursor(0, 0, 0);
-    moveCursor(0, 0, 1);
+    const bool wasVisible = (moveCursor(0, 0, CursorVisibility::Keep) & kCursorWasVisible) != 0;
+    moveCursor(0, 0, CursorVisibility::Hide);
+    moveCursor(0, 0, CursorVisibility::Show);
     bool fits = true;
     for (;;) {
       getCursorPosition(&col_, &row_);
       const KeyCode code = waitForKey();
       if (code == kNoKey) continue;
       fits = act(code);
-      moveCursor(0, 0, 1);
+      moveCursor(0, 0, CursorVisibility::Show);
       if (!fits || code == kEnter || code == kLineFeed) break;
     }
     getCursorPosition(&col_, &row_);
     moveAlong(static_cast<std::int64_t>(line_.size() - pos_));
-    moveCursor(0, 0, wasVisible ? 1 : 0);
+    moveCursor(0, 0, wasVisible ? CursorVisibility::Show : CursorVisibility::Hide);
     return fits;
   }
 
@@ -178,10 +178,10 @@ class EditSession {
     const std::int64_t row = floorDiv(cell, width_) + 1;
     const std::int64_t col = cell - (row - 1) * width_ + 1;
     if (row == height_ + 1 && col == 1) {
-      moveCursor(height_, width_, -1);
+      moveCursor(height_, width_, CursorVisibility::Keep);
       writeConsoleText("\r\n", 0);
     } else {
-      moveCursor(static_cast<int>(row), static_cast<int>(col), -1);
+      moveCursor(static_cast<int>(row), static_cast<int>(col), CursorVisibility::Keep);
     }
     row_ = static_cast<int>(row);
     col_ = static_cast<int>(col);
@@ -190,7 +190,7 @@ class EditSession {
   // Inserts n copies of ch at pos, rewriting the line from there on with the
   // cursor hidden, and puts the cursor behind the inserted bytes.
   bool insert(char ch, std::size_t n) {
-    moveCursor(0, 0, 0);
+    moveCursor(0, 0, CursorVisibility::Hide);
     const int startRow = row_;
     const int startCol = col_;
     const std::size_t oldLength = line_.size();
@@ -225,20 +225,20 @@ class EditSession {
   }
 
   void deleteAtPos() {
-    moveCursor(0, 0, 0);
+    moveCursor(0, 0, CursorVisibility::Hide);
     line_.erase(pos_, 1);
     writeConsoleText(std::string_view(line_).substr(pos_), 0);
     writeConsoleText(" ", 0);  // blanks the old last byte's cell
-    moveCursor(row_, col_, -1);
+    moveCursor(row_, col_, CursorVisibility::Keep);
   }
 
   void eraseLine() {
     moveAlong(-static_cast<std::int64_t>(pos_));
     if (!line_.empty()) {
-      moveCursor(0, 0, 0);
+      moveCursor(0, 0, CursorVisibility::Hide);
       writeSpaces(line_.size());
       line_.clear();
-      moveCursor(row_, col_, -1);
+      moveCursor(row_, col_, CursorVisibility::Keep);
     }
     pos_ = 0;
   }

@@ -331,9 +331,9 @@ void moveToColumn(files::FileNumber fileNumber, int column) {
   if (column > width) column %= width;
   if (x > column) {
     writeNewline(0, EndAction::LineBreak);
-    moveCursor(0, column, -1);
+    moveCursor(0, column, CursorVisibility::Keep);
   } else {
-    moveCursor(0, column <= 0 ? 1 : column, -1);
+    moveCursor(0, column <= 0 ? 1 : column, CursorVisibility::Keep);
   }
 }
 
