@@ -22,19 +22,6 @@ namespace {
 constexpr std::uint32_t kPollMillis = 25;
 constexpr int kTabWidth = 8;
 
-constexpr KeyCode kBackspace = 8;
-constexpr KeyCode kTab = 9;
-constexpr KeyCode kLineFeed = 10;
-constexpr KeyCode kEnter = 13;
-constexpr KeyCode kEscape = 27;
-constexpr KeyCode kHome = 0x47FF;
-constexpr KeyCode kUp = 0x48FF;
-constexpr KeyCode kLeft = 0x4BFF;
-constexpr KeyCode kRight = 0x4DFF;
-constexpr KeyCode kEnd = 0x4FFF;
-constexpr KeyCode kDown = 0x50FF;
-constexpr KeyCode kDelete = 0x53FF;
-
 struct LineEditorState {
   bool readerFilledIn = false;
   // Whether standard input is a console does not change while the program
@@ -88,7 +75,7 @@ class EditSession {
       if (code == kNoKey) continue;
       fits = act(code);
       moveCursor(0, 0, CursorVisibility::Show);
-      if (!fits || code == kEnter || code == kLineFeed) break;
+      if (!fits || code == kKeyEnter || code == kKeyLineFeed) break;
     }
     getCursorPosition(&col_, &row_);
     moveAlong(static_cast<std::int64_t>(line_.size() - pos_));
@@ -111,55 +98,55 @@ class EditSession {
     const std::int64_t length = static_cast<std::int64_t>(line_.size());
     const std::int64_t pos = static_cast<std::int64_t>(pos_);
     switch (code) {
-      case kTab:
+      case kKeyTab:
         return insert(' ', static_cast<std::size_t>(kTabWidth - pos % kTabWidth));
-      case kBackspace:
+      case kKeyBackspace:
         if (pos > 0) {
           moveAlong(-1);
           --pos_;
           deleteAtPos();
         }
         return true;
-      case kDelete:
+      case kKeyDelete:
         if (pos < length) {
           deleteAtPos();
         } else {
           beep();  // the only key that beeps
         }
         return true;
-      case kLeft:
+      case kKeyLeft:
         if (pos > 0) {
           --pos_;
           moveAlong(-1);
         }
         return true;
-      case kRight:
+      case kKeyRight:
         if (pos < length) {
           ++pos_;
           moveAlong(1);
         }
         return true;
-      case kHome:
+      case kKeyHome:
         moveAlong(-pos);
         pos_ = 0;
         return true;
-      case kEnd:
+      case kKeyEnd:
         moveAlong(length - pos);
         pos_ = line_.size();
         return true;
-      case kUp:
+      case kKeyUp:
         if (pos >= width_) {
           moveAlong(-width_);
           pos_ -= static_cast<std::size_t>(width_);
         }
         return true;
-      case kDown:
+      case kKeyDown:
         if (pos + width_ <= length) {
           moveAlong(width_);
           pos_ += static_cast<std::size_t>(width_);
         }
         return true;
-      case kEscape:
+      case kKeyEscape:
         eraseLine();
         return true;
       default:
