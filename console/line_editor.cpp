@@ -256,14 +256,30 @@ ErrorCode editLineInto(std::string& line) {
   return fits ? ErrorCode::Success : ErrorCode::NoMemory;
 }
 
-}  // namespace
-
-void resetLineEditor() { editorState() = LineEditorState{}; }
-
+// Standard input is redirected when it is not a console: GetConsoleMode
+// refuses it.
 bool isInputRedirected() {
   std::uint32_t mode = 0;
   return platform::current().GetConsoleMode(getConsoleHandle(true), &mode) == platform::kFalse;
 }
+
+// The line input on a console: prompt, edited line, line break.
+ErrorCode readConsoleLine(std::string_view prompt, bool addQuestionMark, bool addNewline) {
+  // A scroll owed by earlier output happens now, so that the cursor stands
+  // on a real cell when editing begins.
+  writeConsoleText(nullptr, 0, kResolvePending);
+  writeText(0, prompt, EndAction::None);
+  if (addQuestionMark) writeText(0, "? ", EndAction::None);
+  std::string line;
+  if (editLineInto(line) != ErrorCode::Success) return ErrorCode::NoMemory;
+  if (addNewline) writeNewline(0, EndAction::LineBreak);
+  setInputText(std::move(line));
+  return ErrorCode::Success;
+}
+
+}  // namespace
+
+void resetLineEditor() { editorState() = LineEditorState{}; }
 
 ErrorCode lineInput(std::string_view prompt, bool addQuestionMark, bool addNewline) {
   LineEditorState& state = editorState();
@@ -278,25 +294,6 @@ ErrorCode lineInput(std::string_view prompt, bool addQuestionMark, bool addNewli
   if (redirected) return selectInputFile(0);
   resetInputSource();
   return readConsoleLine(prompt, addQuestionMark, addNewline);
-}
-
-ErrorCode readConsoleLine(std::string_view prompt, bool addQuestionMark, bool addNewline) {
-  // A scroll owed by earlier output happens now, so that the cursor stands
-  // on a real cell when editing begins.
-  writeConsoleText(nullptr, 0, kResolvePending);
-  writeText(0, prompt, EndAction::None);
-  if (addQuestionMark) writeText(0, "? ", EndAction::None);
-  std::string line;
-  if (editLineInto(line) != ErrorCode::Success) return ErrorCode::NoMemory;
-  if (addNewline) writeNewline(0, EndAction::LineBreak);
-  setInputText(std::move(line));
-  return ErrorCode::Success;
-}
-
-std::string editLine() {
-  std::string line;
-  editLineInto(line);
-  return line;
 }
 
 }  // namespace pelm::console
