@@ -116,7 +116,9 @@ ErrorCode readBytesAt(FileSlot* slot, std::int64_t position, void* destination, 
                       std::int64_t* delivered = nullptr);
 ErrorCode writeBytesAt(FileSlot* slot, std::int64_t position, const void* source,
                        std::int64_t count, bool trackColumn);
-int readByteFromDevice(FileSlot* slot);  // readByte's way without a read-ahead byte
+// readByte's way when no read-ahead byte can be taken directly (its
+// out-of-line part; readers call readByte).
+int readByteFromDevice(FileSlot* slot);
 // The next byte at the current position, 0 to 255, or -1 when none is
 // delivered (the end of the stream, a failing device, a slot not open): what
 // readBytesAt(slot, 0, &byte, 1, &delivered) gives, for readers that take one
@@ -133,7 +135,14 @@ inline int readByte(FileSlot* slot) {
   }
   return readByteFromDevice(slot);
 }
+// The next transfer starts at `position` (1-based); pushed-back bytes are
+// dropped. Position 0 or less is refused by the device (a file: IoFailed);
+// a slot not open, or one that cannot seek, gives InvalidCall.
 ErrorCode moveToPosition(FileSlot* slot, std::int64_t position);
+// Puts count bytes in front of what the next read delivers, in their order
+// and before bytes pushed back earlier; IoFailed when the slot would then
+// hold more than 4.
+//   pushBackBytes(slot, "b", 1); pushBackBytes(slot, "a", 1) -> reads "ab..."
 ErrorCode pushBackBytes(FileSlot* slot, const std::uint8_t* bytes, std::int32_t count);
 // The read-ahead a reader may take bytes from directly, from next to end,
 // without a call: the slot's, while it holds no pushed-back byte and still
@@ -157,7 +166,9 @@ inline ErrorCode unreadByte(FileSlot* slot, std::uint8_t byte) {
   return pushBackBytes(slot, &byte, 1);
 }
 
-// Numbered forms, as the program calls them.
+// Numbered forms, as the program calls them (number 0 is the console's
+// slot). closeNumberedFile closes the stream and frees the number; closing
+// the console (0) or a number that is not open gives InvalidCall.
 ErrorCode readBytesAt(FileNumber number, std::int32_t position, void* destination,
                       std::int32_t count);
 ErrorCode writeBytesAt(FileNumber number, std::int32_t position, const void* source,
