@@ -8,7 +8,6 @@ namespace {
 constexpr int kResultColumn = 16;
 constexpr int kEntryColour = 7;
 constexpr int kResultColour = 10;
-constexpr int kKeepBackground = 2;
 
 void writeLine(const char* text) { writeText(0, text, EndAction::LineBreak); }
 
@@ -25,13 +24,14 @@ void writeBanner() {
   writeLine("perm cond");
   writeNewline(0, EndAction::LineBreak);
 }
-}  // namespace
 
+// The value in the mask its size calls for (displayMask), at the cursor.
 void showValue(float value) {
   beginMask(displayMask(value));
   formatSingle(0, value, EndAction::None);
   endMask(0);
 }
+}  // namespace
 
 int runEntryLoop() {
   startPlacement();

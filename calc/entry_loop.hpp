@@ -14,6 +14,5 @@ namespace pelm::calc {
 // Returns only when redirected input is exhausted: the exit status, 0 when
 // every result was written.
 int runEntryLoop();
-void showValue(float value);
 
 }  // namespace pelm::calc

@@ -15,6 +15,7 @@ namespace pelm::calc {
 
 // All three strictly positive (a NaN is not).
 bool isUsable(float perm, float cond, float freq);
+// x from the three inputs, and one value divided by x*x + 1, as above.
 float lossRatio(float perm, float cond, float freq);
 float corrected(float value, float x);
 // "#.## " below 0.995, "#.# " below 9.95, "## " below 99.5, else "### ";

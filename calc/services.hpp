@@ -16,6 +16,7 @@
 namespace pelm::calc {
 
 // Screen.
+using console::kKeepBackground;
 using console::moveToColumn;
 using console::setColour;
 using console::setScreenSize;

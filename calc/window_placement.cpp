@@ -38,6 +38,23 @@ void writeLittleEndian(std::int32_t value, std::uint8_t bytes[4]) {
   const auto bits = static_cast<std::uint32_t>(value);
   for (int i = 0; i < 4; ++i) bytes[i] = static_cast<std::uint8_t>(bits >> (8 * i));
 }
+
+// The control handler: the window's position into the settings file, once.
+platform::Bool onConsoleControl(std::uint32_t /*eventType*/) {
+  std::lock_guard<std::mutex> held(saveLock);
+  if (placement.saved) return platform::kFalse;
+  placement.saved = true;
+  platform::Rect rect;
+  std::int32_t packed = placement.placedPacked;
+  if (platform::current().GetWindowRect(placement.window, &rect) != platform::kFalse) {
+    packed = packPosition(rect.left, rect.top);
+  }
+  std::uint8_t record[4];
+  writeLittleEndian(packed, record);
+  writeBytesAt(kSettingsFile, 1, record, 4);
+  closeNumberedFile(kSettingsFile);
+  return platform::kFalse;
+}
 }  // namespace
 
 std::int32_t packPosition(std::int32_t left, std::int32_t top) {
@@ -88,22 +105,6 @@ void startPlacement() {
   // next, runs first.
   readKeyString();
   p.SetConsoleCtrlHandler(onConsoleControl, platform::kTrue);
-}
-
-platform::Bool onConsoleControl(std::uint32_t /*eventType*/) {
-  std::lock_guard<std::mutex> held(saveLock);
-  if (placement.saved) return platform::kFalse;
-  placement.saved = true;
-  platform::Rect rect;
-  std::int32_t packed = placement.placedPacked;
-  if (platform::current().GetWindowRect(placement.window, &rect) != platform::kFalse) {
-    packed = packPosition(rect.left, rect.top);
-  }
-  std::uint8_t record[4];
-  writeLittleEndian(packed, record);
-  writeBytesAt(kSettingsFile, 1, record, 4);
-  closeNumberedFile(kSettingsFile);
-  return platform::kFalse;
 }
 
 void resetWindowPlacement() {

@@ -173,6 +173,8 @@ struct KeyQueueState {
   int heldRepeats = 0;
 };
 
+void translateKeyEvent(const KeyEventRecord& event);
+
 KeyQueueState& keyQueue() {
   static KeyQueueState state;
   return state;
@@ -259,21 +261,7 @@ void handleKeyRecord(const KeyEventRecord& event) {
   translateHeldRepeats();
 }
 
-}  // namespace
-
-void resetKeyQueue() {
-  KeyQueueState& queue = keyQueue();
-  {
-    std::lock_guard<std::mutex> guard(queue.ring.lock);
-    queue.ring.slots.fill(0);
-    queue.ring.writeIndex = 0;
-    queue.ring.readIndex = 0;
-  }
-  queue.pendingAltCode = 0;
-  queue.handlerRegistered = false;
-  queue.heldRepeats = 0;
-}
-
+// Drains what the console holds into the ring, as far as it has room.
 void pumpConsoleInput() {
   KeyQueueState& queue = keyQueue();
   platform::Platform& host = platform::current();
@@ -304,6 +292,21 @@ void pumpConsoleInput() {
     if (record.eventType == platform::kKeyEvent) handleKeyRecord(record.key);
     if (queue.heldRepeats > 0) return;
   }
+}
+
+}  // namespace
+
+void resetKeyQueue() {
+  KeyQueueState& queue = keyQueue();
+  {
+    std::lock_guard<std::mutex> guard(queue.ring.lock);
+    queue.ring.slots.fill(0);
+    queue.ring.writeIndex = 0;
+    queue.ring.readIndex = 0;
+  }
+  queue.pendingAltCode = 0;
+  queue.handlerRegistered = false;
+  queue.heldRepeats = 0;
 }
 
 KeyCode readKeyCode() {
@@ -366,12 +369,15 @@ KeyCode lookupKeyCode(const KeyEventRecord& event) {
   // (in either case), or no character at all with none of its own: AltGr+7
   // reporting '{' stays '{', Ctrl+2 reporting 0 is no key.
   const std::uint32_t mapped =
-      platform::current().MapVirtualKeyA(event.virtualKeyCode, platform::kMapVkToChar) &
-      0xFFFFu;
+      platform::current().MapVirtualKeyA(event.virtualKeyCode, platform::kMapVkToChar) & 0xFFFFu;
   if (ch == mapped || ch == swapCase(mapped)) return cell;
   return character;
 }
 
+namespace {
+
+// One key event into the ring: a press with its key's code, Alt + keypad
+// digits gathered into a number that Alt's release stores.
 void translateKeyEvent(const KeyEventRecord& event) {
   KeyQueueState& queue = keyQueue();
   const std::uint32_t flags = event.controlKeyState;
@@ -396,6 +402,8 @@ void translateKeyEvent(const KeyEventRecord& event) {
   }
   if (!altAlone(flags)) flushAltCode();
 }
+
+}  // namespace
 
 platform::Bool closeKeyHandler(std::uint32_t ctrlType) {
   switch (ctrlType) {

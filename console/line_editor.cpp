@@ -22,19 +22,6 @@ namespace {
 constexpr std::uint32_t kPollMillis = 25;
 constexpr int kTabWidth = 8;
 
-constexpr KeyCode kBackspace = 8;
-constexpr KeyCode kTab = 9;
-constexpr KeyCode kLineFeed = 10;
-constexpr KeyCode kEnter = 13;
-constexpr KeyCode kEscape = 27;
-constexpr KeyCode kHome = 0x47FF;
-constexpr KeyCode kUp = 0x48FF;
-constexpr KeyCode kLeft = 0x4BFF;
-constexpr KeyCode kRight = 0x4DFF;
-constexpr KeyCode kEnd = 0x4FFF;
-constexpr KeyCode kDown = 0x50FF;
-constexpr KeyCode kDelete = 0x53FF;
-
 struct LineEditorState {
   bool readerFilledIn = false;
   // Whether standard input is a console does not change while the program
@@ -78,21 +65,21 @@ class EditSession {
 
   // Reads keys until Enter. False when the line could not grow.
   bool run() {
-    const bool wasVisible = (moveCursor(0, 0, -1) & kCursorWasVisible) != 0;
-    moveCursor(0, 0, 0);
-    moveCursor(0, 0, 1);
+    const bool wasVisible = (moveCursor(0, 0, CursorVisibility::Keep) & kCursorWasVisible) != 0;
+    moveCursor(0, 0, CursorVisibility::Hide);
+    moveCursor(0, 0, CursorVisibility::Show);
     bool fits = true;
     for (;;) {
       getCursorPosition(&col_, &row_);
       const KeyCode code = waitForKey();
       if (code == kNoKey) continue;
       fits = act(code);
-      moveCursor(0, 0, 1);
-      if (!fits || code == kEnter || code == kLineFeed) break;
+      moveCursor(0, 0, CursorVisibility::Show);
+      if (!fits || code == kKeyEnter || code == kKeyLineFeed) break;
     }
     getCursorPosition(&col_, &row_);
     moveAlong(static_cast<std::int64_t>(line_.size() - pos_));
-    moveCursor(0, 0, wasVisible ? 1 : 0);
+    moveCursor(0, 0, wasVisible ? CursorVisibility::Show : CursorVisibility::Hide);
     return fits;
   }
 
@@ -111,55 +98,55 @@ class EditSession {
     const std::int64_t length = static_cast<std::int64_t>(line_.size());
     const std::int64_t pos = static_cast<std::int64_t>(pos_);
     switch (code) {
-      case kTab:
+      case kKeyTab:
         return insert(' ', static_cast<std::size_t>(kTabWidth - pos % kTabWidth));
-      case kBackspace:
+      case kKeyBackspace:
         if (pos > 0) {
           moveAlong(-1);
           --pos_;
           deleteAtPos();
         }
         return true;
-      case kDelete:
+      case kKeyDelete:
         if (pos < length) {
           deleteAtPos();
         } else {
           beep();  // the only key that beeps
         }
         return true;
-      case kLeft:
+      case kKeyLeft:
         if (pos > 0) {
           --pos_;
           moveAlong(-1);
         }
         return true;
-      case kRight:
+      case kKeyRight:
         if (pos < length) {
           ++pos_;
           moveAlong(1);
         }
         return true;
-      case kHome:
+      case kKeyHome:
         moveAlong(-pos);
         pos_ = 0;
         return true;
-      case kEnd:
+      case kKeyEnd:
         moveAlong(length - pos);
         pos_ = line_.size();
         return true;
-      case kUp:
+      case kKeyUp:
         if (pos >= width_) {
           moveAlong(-width_);
           pos_ -= static_cast<std::size_t>(width_);
         }
         return true;
-      case kDown:
+      case kKeyDown:
         if (pos + width_ <= length) {
           moveAlong(width_);
           pos_ += static_cast<std::size_t>(width_);
         }
         return true;
-      case kEscape:
+      case kKeyEscape:
         eraseLine();
         return true;
       default:
@@ -178,10 +165,10 @@ class EditSession {
     const std::int64_t row = floorDiv(cell, width_) + 1;
     const std::int64_t col = cell - (row - 1) * width_ + 1;
     if (row == height_ + 1 && col == 1) {
-      moveCursor(height_, width_, -1);
+      moveCursor(height_, width_, CursorVisibility::Keep);
       writeConsoleText("\r\n", 0);
     } else {
-      moveCursor(static_cast<int>(row), static_cast<int>(col), -1);
+      moveCursor(static_cast<int>(row), static_cast<int>(col), CursorVisibility::Keep);
     }
     row_ = static_cast<int>(row);
     col_ = static_cast<int>(col);
@@ -190,7 +177,7 @@ class EditSession {
   // Inserts n copies of ch at pos, rewriting the line from there on with the
   // cursor hidden, and puts the cursor behind the inserted bytes.
   bool insert(char ch, std::size_t n) {
-    moveCursor(0, 0, 0);
+    moveCursor(0, 0, CursorVisibility::Hide);
     const int startRow = row_;
     const int startCol = col_;
     const std::size_t oldLength = line_.size();
@@ -225,20 +212,20 @@ class EditSession {
   }
 
   void deleteAtPos() {
-    moveCursor(0, 0, 0);
+    moveCursor(0, 0, CursorVisibility::Hide);
     line_.erase(pos_, 1);
     writeConsoleText(std::string_view(line_).substr(pos_), 0);
     writeConsoleText(" ", 0);  // blanks the old last byte's cell
-    moveCursor(row_, col_, -1);
+    moveCursor(row_, col_, CursorVisibility::Keep);
   }
 
   void eraseLine() {
     moveAlong(-static_cast<std::int64_t>(pos_));
     if (!line_.empty()) {
-      moveCursor(0, 0, 0);
+      moveCursor(0, 0, CursorVisibility::Hide);
       writeSpaces(line_.size());
       line_.clear();
-      moveCursor(row_, col_, -1);
+      moveCursor(row_, col_, CursorVisibility::Keep);
     }
     pos_ = 0;
   }
@@ -269,14 +256,30 @@ ErrorCode editLineInto(std::string& line) {
   return fits ? ErrorCode::Success : ErrorCode::NoMemory;
 }
 
-}  // namespace
-
-void resetLineEditor() { editorState() = LineEditorState{}; }
-
+// Standard input is redirected when it is not a console: GetConsoleMode
+// refuses it.
 bool isInputRedirected() {
   std::uint32_t mode = 0;
   return platform::current().GetConsoleMode(getConsoleHandle(true), &mode) == platform::kFalse;
 }
+
+// The line input on a console: prompt, edited line, line break.
+ErrorCode readConsoleLine(std::string_view prompt, bool addQuestionMark, bool addNewline) {
+  // A scroll owed by earlier output happens now, so that the cursor stands
+  // on a real cell when editing begins.
+  writeConsoleText(nullptr, 0, kResolvePending);
+  writeText(0, prompt, EndAction::None);
+  if (addQuestionMark) writeText(0, "? ", EndAction::None);
+  std::string line;
+  if (editLineInto(line) != ErrorCode::Success) return ErrorCode::NoMemory;
+  if (addNewline) writeNewline(0, EndAction::LineBreak);
+  setInputText(std::move(line));
+  return ErrorCode::Success;
+}
+
+}  // namespace
+
+void resetLineEditor() { editorState() = LineEditorState{}; }
 
 ErrorCode lineInput(std::string_view prompt, bool addQuestionMark, bool addNewline) {
   LineEditorState& state = editorState();
@@ -291,25 +294,6 @@ ErrorCode lineInput(std::string_view prompt, bool addQuestionMark, bool addNewli
   if (redirected) return selectInputFile(0);
   resetInputSource();
   return readConsoleLine(prompt, addQuestionMark, addNewline);
-}
-
-ErrorCode readConsoleLine(std::string_view prompt, bool addQuestionMark, bool addNewline) {
-  // A scroll owed by earlier output happens now, so that the cursor stands
-  // on a real cell when editing begins.
-  writeConsoleText(nullptr, 0, kResolvePending);
-  writeText(0, prompt, EndAction::None);
-  if (addQuestionMark) writeText(0, "? ", EndAction::None);
-  std::string line;
-  if (editLineInto(line) != ErrorCode::Success) return ErrorCode::NoMemory;
-  if (addNewline) writeNewline(0, EndAction::LineBreak);
-  setInputText(std::move(line));
-  return ErrorCode::Success;
-}
-
-std::string editLine() {
-  std::string line;
-  editLineInto(line);
-  return line;
 }
 
 }  // namespace pelm::console

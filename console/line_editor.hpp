@@ -6,7 +6,6 @@
 //   directly behind the typed text on the same row.
 #pragma once
 
-#include <string>
 #include <string_view>
 
 #include "files/error_code.hpp"
@@ -15,9 +14,16 @@ namespace pelm::console {
 
 void resetLineEditor();  // tests: the console slot's reader is filled in anew
 
+// Makes the next entry's text ready for the field reader. On a console:
+// resolves a scroll owed by earlier output, writes prompt (then "? " when
+// addQuestionMark), lets the user type and edit one line until Enter (or
+// Ctrl+Enter), leaves the cursor behind the line's last byte and, when
+// addNewline, writes a line break; the fields are then read from that
+// line. The cursor is shown while the user types and afterwards put back
+// as visible or hidden as it was. Redirected input (standard input not a
+// console, asked once per run): nothing is shown and the fields are read
+// from the standard input stream. Success, or NoMemory when the line could
+// not grow.
 ErrorCode lineInput(std::string_view prompt, bool addQuestionMark, bool addNewline);
-ErrorCode readConsoleLine(std::string_view prompt, bool addQuestionMark, bool addNewline);
-std::string editLine();
-bool isInputRedirected();
 
 }  // namespace pelm::console

@@ -16,6 +16,20 @@ ScreenState state;
 
 std::int16_t to16(int value) { return static_cast<std::int16_t>(value); }
 
+// The screen as the console now shows it: the buffer's full width, the
+// window's rows.
+void loadGeometry() {
+  platform::ScreenBufferInfo info;
+  state.outputIsConsole =
+      platform::current().GetConsoleScreenBufferInfo(getConsoleHandle(false), &info) != 0;
+  if (state.outputIsConsole) {
+    state.geometry = {0, info.window.top, to16(info.size.x - 1), info.window.bottom};
+  } else {
+    state.geometry = ScreenGeometry{};
+  }
+  state.geometryLoaded = true;
+}
+
 // The geometry, read from the console the first time anyone needs it.
 const ScreenGeometry& geometry() {
   if (!state.geometryLoaded) loadGeometry();
@@ -47,6 +61,18 @@ void openHandles() {
   state.activePage = 0;
 }
 
+// The view becomes the whole screen and the cursor goes to its top-left
+// cell.
+void resetViewRange() {
+  int rows = 0;
+  getScreenSize(nullptr, &rows);
+  if (rows == 0) rows = 25;
+  state.viewTop = 0;
+  state.viewBottom = rows - 1;
+  updateGeometry();
+  moveCursor(1, 1, CursorVisibility::Keep);
+}
+
 }  // namespace
 
 ScreenState& screenState() { return state; }
@@ -56,18 +82,6 @@ void resetScreenState() { state = ScreenState{}; }
 platform::Handle getConsoleHandle(bool wantInput) {
   if (!state.handlesReady) openHandles();
   return wantInput ? state.input : state.outputPages[state.activePage];
-}
-
-void loadGeometry() {
-  platform::ScreenBufferInfo info;
-  state.outputIsConsole =
-      platform::current().GetConsoleScreenBufferInfo(getConsoleHandle(false), &info) != 0;
-  if (state.outputIsConsole) {
-    state.geometry = {0, info.window.top, to16(info.size.x - 1), info.window.bottom};
-  } else {
-    state.geometry = ScreenGeometry{};
-  }
-  state.geometryLoaded = true;
 }
 
 void updateGeometry() {
@@ -150,16 +164,6 @@ void moveScreenDown(int rows) {
   state.geometry.bottom = to16(state.geometry.bottom + rows);
 }
 
-void resetViewRange() {
-  int rows = 0;
-  getScreenSize(nullptr, &rows);
-  if (rows == 0) rows = 25;
-  state.viewTop = 0;
-  state.viewBottom = rows - 1;
-  updateGeometry();
-  moveCursor(1, 1, -1);
-}
-
 void getViewRange(int* top, int* bottom) {
   if (state.viewTop == -1) state.viewTop = 0;
   if (state.viewBottom == -1) {
@@ -204,7 +208,7 @@ int getCursorRow() {
   return r;
 }
 
-CursorReport moveCursor(int row, int col, int visibility) {
+CursorReport moveCursor(int row, int col, CursorVisibility visibility) {
   auto& p = platform::current();
   int viewTop = 0;
   int viewBottom = 0;
@@ -229,10 +233,10 @@ CursorReport moveCursor(int row, int col, int visibility) {
   if (info.visible) report |= kCursorWasVisible;
 
   screenToBuffer(&col, &row);
-  if (visibility >= 0) {
+  if (visibility != CursorVisibility::Keep) {
     platform::CursorInfo now{0, platform::kFalse};
     p.GetConsoleCursorInfo(output, &now);
-    now.visible = visibility != 0 ? platform::kTrue : platform::kFalse;
+    now.visible = visibility == CursorVisibility::Show ? platform::kTrue : platform::kFalse;
     p.SetConsoleCursorInfo(output, now);
   }
   state.scrollPending = false;

@@ -40,6 +40,7 @@ struct ScreenState {
   bool scrollPending = false;
 };
 
+// The unit's state, which text output reads and updates too.
 ScreenState& screenState();
 void resetScreenState();  // tests: back to process start
 
@@ -47,26 +48,68 @@ void resetScreenState();  // tests: back to process start
 using CursorReport = std::uint32_t;
 constexpr CursorReport kCursorWasVisible = 1u << 16;
 
+// What moveCursor does to the cursor's visibility.
+enum class CursorVisibility : std::int8_t { Keep = -1, Hide = 0, Show = 1 };
+
+// The standard input handle (wantInput) or the active output page's handle.
+// The first call takes both and turns on processed input, so that Ctrl+C is
+// a control event rather than a key.
 platform::Handle getConsoleHandle(bool wantInput);
-void loadGeometry();
+
+// Reads the geometry from the console again, unless setScreenSize has frozen
+// it. Output that is not a console gives an unusable (all zero) geometry.
 void updateGeometry();
+
+// The screen window in buffer cells: its 0-based left column and top row
+// and its size. All four are 0 when output is not a console.
+//   on an 80 x 300 buffer showing rows 10 to 34: left 0, top 10, 80 x 25
 void getScreenWindow(int* left, int* top, int* cols, int* rows);
+// The screen's size in cells; 80 x 25 when output is not a console, so
+// that text can still be laid out.
 void getScreenSize(int* cols, int* rows);
+// Between 1-based screen coordinates and 0-based buffer coordinates: with
+// the window's top at buffer row 10, screen (1, 1) is buffer (0, 10). When
+// output is not a console they change nothing. A null pointer is skipped.
 void screenToBuffer(int* col, int* row);
 void bufferToScreen(int* col, int* row);
+
+// Changes the screen once to cols x rows (a size of 0 or less keeps that
+// side), for every output page, within the largest window the display
+// allows: the buffer and the window become the same size, the geometry is
+// frozen for the rest of the run, the view becomes the whole screen and
+// the cursor goes to row 1, column 1. A positive cols is also the console
+// slot's line width, whether output is a console or not. Returns 0, except
+// when neither size is given on a console: then nothing changes and it
+// returns the current size as cols + 65536 * rows.
+//   setScreenSize(31, 19) -> 0; the screen is 31 x 19
+//   setScreenSize(0, 0)   -> 31 + 65536 * 19 (1245215)
 int setScreenSize(int cols, int rows);
 // The program itself showed the window `rows` rows further down a buffer
 // taller than the display (text output ran below the screen): the screen's
 // rows follow the window, so screen row 1 is again the window's top row and
 // the cursor's row there is a row of the view. The screen keeps its size.
 void moveScreenDown(int rows);
-void resetViewRange();
+// The view, the rows text output scrolls within, as 1-based screen rows;
+// the whole screen until set otherwise (rows 1 to 25 when output is not a
+// console).
 void getViewRange(int* top, int* bottom);
+
+// The cursor in screen coordinates; getCursorPosition gives (0, 0) when the
+// console cannot say.
 void getCursorPosition(int* col, int* row);
 int getCursorColumn();
 int getCursorRow();
-// visibility: negative leaves it, 0 hides, positive shows. A row outside the
-// view or a column outside 1..width moves nothing.
-CursorReport moveCursor(int row, int col, int visibility);
+// Moves the cursor to row, col (screen coordinates; 0 keeps that
+// coordinate) and sets its visibility; a column other than 0 becomes the
+// console slot's column. A row outside the view or a column outside
+// 1..width moves nothing, but the visibility is still set. Returns where
+// the cursor stands after the call, and whether it was visible before it.
+// A pending scroll of text output is forgotten: the cursor now stands where
+// it was put.
+//   visible cursor: moveCursor(7, 12, CursorVisibility::Hide)
+//     -> 12 | 7 << 8 | kCursorWasVisible, and the cursor is hidden at 7, 12
+//   then moveCursor(0, 40, CursorVisibility::Keep) on a 31-column screen
+//     -> 12 | 7 << 8 (refused; it was hidden)
+CursorReport moveCursor(int row, int col, CursorVisibility visibility);
 
 }  // namespace pelm::console

@@ -19,6 +19,12 @@ namespace {
 
 constexpr int kRunSize = 1024;
 
+// The colours setColour keeps for later writes.
+struct TextState {
+  int foreground = 7;
+  int background = 0;
+};
+
 TextState text;
 files::FileOps consoleOps;
 
@@ -273,8 +279,6 @@ void writeToSlot(files::FileNumber fileNumber, const void* bytes, std::int64_t c
 
 }  // namespace
 
-TextState& textState() { return text; }
-
 void resetTextState() {
   text = TextState{};
   consoleOps = files::FileOps{};
@@ -331,16 +335,16 @@ void moveToColumn(files::FileNumber fileNumber, int column) {
   if (column > width) column %= width;
   if (x > column) {
     writeNewline(0, EndAction::LineBreak);
-    moveCursor(0, column, -1);
+    moveCursor(0, column, CursorVisibility::Keep);
   } else {
-    moveCursor(0, column <= 0 ? 1 : column, -1);
+    moveCursor(0, column <= 0 ? 1 : column, CursorVisibility::Keep);
   }
 }
 
 int setColour(int foreground, int background, int keep) {
   const int previous = text.foreground + 65536 * text.background;
-  if ((keep & 1) == 0) text.foreground = foreground & 0x0F;
-  if ((keep & 2) == 0) text.background = background & 0x0F;
+  if ((keep & kKeepForeground) == 0) text.foreground = foreground & 0x0F;
+  if ((keep & kKeepBackground) == 0) text.background = background & 0x0F;
   // Output that is not a console has no attribute to set: the call would be
   // refused, twice per entry in a batch run.
   if (const ScreenState& screen = screenState(); screen.geometryLoaded && !screen.outputIsConsole) {
@@ -367,9 +371,6 @@ files::FileSlot& ensureConsoleSlot() {
   slot.access = files::FileAccess::ReadWrite;
   slot.column = static_cast<std::uint32_t>(std::max(0, getCursorColumn() - 1));
   slot.width = static_cast<std::uint32_t>(width);
-  // Redirected input pushes bytes back into this slot between entries, and
-  // every entry writes its line break to it: the write must not drop them.
-  slot.keepPushBackOnWrite = true;
   slot.ops = &consoleOps;
   return slot;
 }

@@ -62,13 +62,7 @@ FileSlot* slotForNumber(FileNumber number) {
   return nullptr;
 }
 
-FileSlot& consoleSlot() {
-  FileSlot& slot = table().slots[0];
-  // Set on every call, so a console layer that fills the slot in afresh
-  // still gets it.
-  slot.keepPushBackOnWrite = true;
-  return slot;
-}
+FileSlot& consoleSlot() { return table().slots[0]; }
 
 ErrorCode openNumberedFile(const char* name, std::int32_t mode, FileAccess access,
                            std::int32_t lockMode, FileNumber number, std::int32_t recordLength) {
@@ -166,8 +160,10 @@ ErrorCode writeBytesAt(FileSlot* slot, std::int64_t position, const void* source
   }
   assert(source != nullptr || count == 0);
   // The console's slot keeps them: redirected input may hold the first byte
-  // of the next entry there while this entry's results are written.
-  if (!slot->keepPushBackOnWrite) slot->pushBackCount = 0;
+  // of the next entry there while this entry's results are written. Known by
+  // the slot itself, not by a flag, so that no console layer filling the slot
+  // in afresh can lose the rule.
+  if (slot != &consoleSlot()) slot->pushBackCount = 0;
   if (position != 0) {
     const ErrorCode moved = moveToPosition(slot, position);
     if (moved != ErrorCode::Success) return moved;
@@ -234,7 +230,6 @@ void resetFileTable() {
   closeAllFiles();
   files.slots[0] = FileSlot{};
   files.reserved = FileSlot{};
-  consoleSlot();
 }
 
 }  // namespace pelm::files

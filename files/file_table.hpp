@@ -78,10 +78,6 @@ struct FileSlot {
   const FileOps* ops = nullptr;  // null: the slot is free
   std::FILE* stream = nullptr;
   FileSlot* redirection = nullptr;
-  // Writes leave held push-back bytes alone (the console's slot: redirected
-  // input pushes bytes back into it between entries, and every entry writes
-  // its line break to it).
-  bool keepPushBackOnWrite = false;
   // The stream's last transfer, so the device can reposition between a read
   // and a write as buffered streams require.
   enum class Transfer : std::int8_t { None, Read, Write } lastTransfer = Transfer::None;
@@ -97,24 +93,32 @@ struct FileSlot {
 // Number to slot: 0 the console's slot, 1..255 files, -1 the reserved slot,
 // anything else null.
 FileSlot* slotForNumber(FileNumber number);
-// The console's slot, filled in by the console layer. Its
-// keepPushBackOnWrite is set by every call, so writes never drop it.
+// The console's slot, filled in by the console layer. Writes to it keep its
+// pushed-back bytes (redirected input pushes bytes back into it between
+// entries, and every entry writes its line break to it).
 FileSlot& consoleSlot();
 
+// Opens `name` as file number 1..255 through the file device (its rules:
+// file_device.hpp), at its first byte. recordLength plays no part (byte
+// mode). InvalidCall for a number outside 1..255, one already open or a
+// null name; OpenFailed when no attempt opened the file. A number that
+// fails stays free.
 ErrorCode openNumberedFile(const char* name, std::int32_t mode, FileAccess access,
                            std::int32_t lockMode, FileNumber number, std::int32_t recordLength);
 
 // Slot-level transfers. `delivered`, when given, receives the bytes delivered.
 // A read takes pushed-back bytes first; bytes the device does not have read
 // as zeros (Success). A move or a write drops pushed-back bytes, except a
-// write to a slot with keepPushBackOnWrite. Push-back holds at most 4 bytes
+// write to the console's slot. Push-back holds at most 4 bytes
 // (IoFailed beyond), the newest first. Negative positions or counts, and
 // slots that are not open, give InvalidCall.
 ErrorCode readBytesAt(FileSlot* slot, std::int64_t position, void* destination, std::int64_t count,
                       std::int64_t* delivered = nullptr);
 ErrorCode writeBytesAt(FileSlot* slot, std::int64_t position, const void* source,
                        std::int64_t count, bool trackColumn);
-int readByteFromDevice(FileSlot* slot);  // readByte's way without a read-ahead byte
+// readByte's way when no read-ahead byte can be taken directly (its
+// out-of-line part; readers call readByte).
+int readByteFromDevice(FileSlot* slot);
 // The next byte at the current position, 0 to 255, or -1 when none is
 // delivered (the end of the stream, a failing device, a slot not open): what
 // readBytesAt(slot, 0, &byte, 1, &delivered) gives, for readers that take one
@@ -131,7 +135,14 @@ inline int readByte(FileSlot* slot) {
   }
   return readByteFromDevice(slot);
 }
+// The next transfer starts at `position` (1-based); pushed-back bytes are
+// dropped. Position 0 or less is refused by the device (a file: IoFailed);
+// a slot not open, or one that cannot seek, gives InvalidCall.
 ErrorCode moveToPosition(FileSlot* slot, std::int64_t position);
+// Puts count bytes in front of what the next read delivers, in their order
+// and before bytes pushed back earlier; IoFailed when the slot would then
+// hold more than 4.
+//   pushBackBytes(slot, "b", 1); pushBackBytes(slot, "a", 1) -> reads "ab..."
 ErrorCode pushBackBytes(FileSlot* slot, const std::uint8_t* bytes, std::int32_t count);
 // The read-ahead a reader may take bytes from directly, from next to end,
 // without a call: the slot's, while it holds no pushed-back byte and still
@@ -155,7 +166,9 @@ inline ErrorCode unreadByte(FileSlot* slot, std::uint8_t byte) {
   return pushBackBytes(slot, &byte, 1);
 }
 
-// Numbered forms, as the program calls them.
+// Numbered forms, as the program calls them (number 0 is the console's
+// slot). closeNumberedFile closes the stream and frees the number; closing
+// the console (0) or a number that is not open gives InvalidCall.
 ErrorCode readBytesAt(FileNumber number, std::int32_t position, void* destination,
                       std::int32_t count);
 ErrorCode writeBytesAt(FileNumber number, std::int32_t position, const void* source,

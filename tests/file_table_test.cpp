@@ -355,13 +355,18 @@ TEST_F(FileTable, WritingToTheConsoleKeepsItsPushedBackByte) {
   platform::install(nullptr);
 }
 
-TEST_F(FileTable, TheConsoleSlotAlwaysKeepsPushBackOnWrite) {
-  consoleSlot() = FileSlot{};  // a console layer filling the slot in afresh
-  EXPECT_TRUE(consoleSlot().keepPushBackOnWrite);
-  EXPECT_TRUE(slotForNumber(0)->keepPushBackOnWrite);
-  resetFileTable();
-  EXPECT_TRUE(slotForNumber(0)->keepPushBackOnWrite);
-  EXPECT_FALSE(slotForNumber(1)->keepPushBackOnWrite);
+TEST_F(FileTable, TheConsoleSlotKeepsPushBackOnWriteHoweverItIsFilledIn) {
+  const FileOps ops = redirectedConsoleOps();
+  const std::uint8_t four = '4';
+  for (int round = 0; round < 2; ++round) {
+    if (round == 1) resetFileTable();
+    consoleSlot() = FileSlot{};  // a console layer filling the slot in afresh
+    consoleSlot().ops = &ops;
+    ASSERT_EQ(pushBackBytes(slotForNumber(0), &four, 1), ErrorCode::Success);
+    EXPECT_EQ(writeBytesAt(slotForNumber(0), 0, "\r\n", 2, true), ErrorCode::Success);
+    EXPECT_EQ(consoleSlot().pushBackCount, 1) << "round " << round;
+    consoleSlot() = FileSlot{};
+  }
 }
 
 TEST_F(FileTable, ColumnTrackingFollowsTheLastLineEndAndTheWidth) {

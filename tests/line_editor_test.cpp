@@ -157,9 +157,9 @@ struct EditCase {
 void PrintTo(const EditCase& c, std::ostream* out) { *out << c.name; }
 
 void markRow18AndStartOnTheBottomRow() {
-  moveCursor(18, 1, -1);
+  moveCursor(18, 1, CursorVisibility::Keep);
   writeText(0, "mark", EndAction::None);
-  moveCursor(kRows, 1, -1);
+  moveCursor(kRows, 1, CursorVisibility::Keep);
 }
 
 const std::string a31 = repeat('a', 31);
@@ -359,13 +359,13 @@ TEST_F(LineEditorTest, DeleteAtTheEndBeepsAtOneKilohertzForAQuarterSecond) {
 }
 
 TEST_F(LineEditorTest, CursorIsShownWhileEditingAndRestoredAfter) {
-  moveCursor(0, 0, 0);
+  moveCursor(0, 0, CursorVisibility::Hide);
   Picture afterEnter = at(1, 2, {{1, "a"}});
   afterEnter.cursorShown = false;
   editInSteps({{"a"}, {"\r"}}, {at(1, 2, {{1, "a"}}), afterEnter});
 
   model.typeText("b\r");
-  moveCursor(0, 0, 1);
+  moveCursor(0, 0, CursorVisibility::Show);
   lineInput("", false, false);
   EXPECT_TRUE(model.cursorInfo().visible);
 }
@@ -378,7 +378,7 @@ TEST_F(LineEditorTest, PromptQuestionMarkAndNewline) {
 }
 
 TEST_F(LineEditorTest, ScrollLeftPendingByEarlierOutputHappensFirst) {
-  moveCursor(kRows, 1, -1);
+  moveCursor(kRows, 1, CursorVisibility::Keep);
   writeText(0, repeat('z', 31), EndAction::None);
   ASSERT_TRUE(screenShows(model, at(19, 31, {{19, repeat('z', 31)}})));
   model.typeText("5\r");

@@ -298,58 +298,58 @@ class CursorMoves : public ScreenGeometryTest {
 };
 
 TEST_F(CursorMoves, MoveInsideTheViewPlacesTheCursorAndReportsIt) {
-  const CursorReport report = moveCursor(7, 12, -1);
+  const CursorReport report = moveCursor(7, 12, CursorVisibility::Keep);
   EXPECT_TRUE(cursorAt(model(), 7, 12));
   EXPECT_EQ(report, 12u | 7u << 8 | kCursorWasVisible);
   // A zero keeps that coordinate.
-  moveCursor(0, 3, -1);
+  moveCursor(0, 3, CursorVisibility::Keep);
   EXPECT_TRUE(cursorAt(model(), 7, 3));
-  moveCursor(19, 0, -1);
+  moveCursor(19, 0, CursorVisibility::Keep);
   EXPECT_TRUE(cursorAt(model(), 19, 3));
 }
 
 TEST_F(CursorMoves, MoveOutsideTheViewOnlyChangesVisibility) {
-  moveCursor(5, 9, -1);
+  moveCursor(5, 9, CursorVisibility::Keep);
   struct Case {
     int row;
     int col;
   };
   for (const Case c : {Case{20, 1}, Case{-1, 1}, Case{5, 32}, Case{5, -3}, Case{20, 0}}) {
-    const CursorReport report = moveCursor(c.row, c.col, -1);
+    const CursorReport report = moveCursor(c.row, c.col, CursorVisibility::Keep);
     EXPECT_TRUE(cursorAt(model(), 5, 9)) << c.row << "," << c.col;
     EXPECT_EQ(report, 9u | 5u << 8 | kCursorWasVisible);
   }
-  const CursorReport hidden = moveCursor(25, 1, 0);
+  const CursorReport hidden = moveCursor(25, 1, CursorVisibility::Hide);
   EXPECT_EQ(hidden & kCursorWasVisible, kCursorWasVisible);
   EXPECT_FALSE(model().cursorInfo().visible);
   EXPECT_TRUE(cursorAt(model(), 5, 9));
 }
 
 TEST_F(CursorMoves, VisibilityIsReportedFromBeforeTheCall) {
-  moveCursor(2, 2, -1);
-  EXPECT_EQ(moveCursor(0, 0, 0), 2u | 2u << 8 | kCursorWasVisible);
-  EXPECT_EQ(moveCursor(0, 0, 0), 2u | 2u << 8);
-  EXPECT_EQ(moveCursor(0, 0, -1) & kCursorWasVisible, 0u);
-  EXPECT_EQ(moveCursor(0, 0, 1) & kCursorWasVisible, 0u);
+  moveCursor(2, 2, CursorVisibility::Keep);
+  EXPECT_EQ(moveCursor(0, 0, CursorVisibility::Hide), 2u | 2u << 8 | kCursorWasVisible);
+  EXPECT_EQ(moveCursor(0, 0, CursorVisibility::Hide), 2u | 2u << 8);
+  EXPECT_EQ(moveCursor(0, 0, CursorVisibility::Keep) & kCursorWasVisible, 0u);
+  EXPECT_EQ(moveCursor(0, 0, CursorVisibility::Show) & kCursorWasVisible, 0u);
   EXPECT_TRUE(model().cursorInfo().visible);
   EXPECT_EQ(model().cursorInfo().size, 25u);  // the size is left as it was
 }
 
 TEST_F(CursorMoves, MoveClearsAPendingScrollWithoutScrolling) {
-  moveCursor(19, 1, -1);
+  moveCursor(19, 1, CursorVisibility::Keep);
   writeConsoleText(std::string(31, 'z'));
   ASSERT_TRUE(screenState().scrollPending);
-  moveCursor(0, 0, -1);
+  moveCursor(0, 0, CursorVisibility::Keep);
   EXPECT_FALSE(screenState().scrollPending);
   EXPECT_TRUE(screenRowsAre(model(), 19, {std::string(31, 'z')}));
   EXPECT_TRUE(cursorAt(model(), 19, 31));
 }
 
 TEST_F(CursorMoves, MoveWithAColumnSetsTheConsoleSlotColumn) {
-  moveCursor(3, 17, -1);
+  moveCursor(3, 17, CursorVisibility::Keep);
   EXPECT_EQ(files::consoleSlot().column, 16u);
   EXPECT_EQ(files::consoleSlot().width, 31u);
-  moveCursor(40, 2, -1);  // refused: the column stays
+  moveCursor(40, 2, CursorVisibility::Keep);  // refused: the column stays
   EXPECT_EQ(files::consoleSlot().column, 16u);
 }
 

@@ -84,7 +84,7 @@ TEST_F(TextOutputTest, BannerLineLeavesTheLastColumnAlone) {
 
 TEST_F(TextOutputTest, FullRowWrapsToTheNextRowAndTheBreakMovesOnce) {
   const std::string full(kCols, 'w');
-  moveCursor(5, 1, -1);
+  moveCursor(5, 1, CursorVisibility::Keep);
   writeText(0, full, EndAction::None);
   EXPECT_TRUE(cursorAt(model(), 6, 1));
   EXPECT_FALSE(screenState().scrollPending);
@@ -96,7 +96,7 @@ TEST_F(TextOutputTest, FullRowWrapsToTheNextRowAndTheBreakMovesOnce) {
 TEST_F(TextOutputTest, FullBottomRowDefersItsScrollToTheNextWrite) {
   letterRows();
   const std::string full(kCols, 'z');
-  moveCursor(kRows, 1, -1);
+  moveCursor(kRows, 1, CursorVisibility::Keep);
   writeText(0, full, EndAction::None);
   EXPECT_TRUE(cursorAt(model(), 19, 31));
   EXPECT_TRUE(screenState().scrollPending);
@@ -114,7 +114,7 @@ TEST_F(TextOutputTest, FullBottomRowDefersItsScrollToTheNextWrite) {
 TEST_F(TextOutputTest, LineBreakOnTheBottomRowScrollsOneRowInTheCurrentAttribute) {
   letterRows();
   setColour(14, 1, 0);
-  moveCursor(kRows, 4, -1);
+  moveCursor(kRows, 4, CursorVisibility::Keep);
   writeNewline(0, EndAction::LineBreak);
   std::vector<std::string> expected;
   for (int r = 1; r < kRows; ++r)
@@ -141,7 +141,7 @@ TEST_F(TextOutputTest, TabFillsToTheNextMultipleOfEight) {
   for (const Case& c : cases) {
     SCOPED_TRACE("tab at column " + std::to_string(c.column));
     open(ModelConfig{});
-    moveCursor(3, c.column, -1);
+    moveCursor(3, c.column, CursorVisibility::Keep);
     writeConsoleText("\t");
     EXPECT_TRUE(screenRowsAre(model(), 3, c.rows));
     EXPECT_TRUE(cursorAt(model(), c.cursorRow, c.cursorColumn));
@@ -149,7 +149,7 @@ TEST_F(TextOutputTest, TabFillsToTheNextMultipleOfEight) {
 }
 
 TEST_F(TextOutputTest, BackspaceAndCarriageReturnOnlyMove) {
-  moveCursor(2, 1, -1);
+  moveCursor(2, 1, CursorVisibility::Keep);
   writeConsoleText("\b");
   EXPECT_TRUE(cursorAt(model(), 2, 1));
   writeConsoleText("abc\b");
@@ -161,7 +161,7 @@ TEST_F(TextOutputTest, BackspaceAndCarriageReturnOnlyMove) {
 }
 
 TEST_F(TextOutputTest, BellSoundsBeforeTheTextOfTheSameCallIsShown) {
-  moveCursor(4, 1, -1);
+  moveCursor(4, 1, CursorVisibility::Keep);
   writeConsoleText("ab\a");
   ASSERT_EQ(model().rowAtBeep.size(), 1u);
   EXPECT_EQ(model().rowAtBeep[0], row(""));
@@ -196,7 +196,7 @@ TEST_F(TextOutputTest, LongTextWrapsAndScrollsRowByRow) {
 }
 
 TEST_F(TextOutputTest, OneRowIsOneCellWriteAndOneCursorPlacement) {
-  moveCursor(3, 1, -1);
+  moveCursor(3, 1, CursorVisibility::Keep);
   model().resetCallCounts();
   writeText(0, std::string(kCols, 'q'), EndAction::None);
   EXPECT_EQ(model().callCount("WriteConsoleOutputA"), 1u);
@@ -204,7 +204,7 @@ TEST_F(TextOutputTest, OneRowIsOneCellWriteAndOneCursorPlacement) {
   EXPECT_EQ(model().callCount("SetConsoleCursorPosition"), 1u);
   // A text over three rows: one write per row piece.
   model().resetCallCounts();
-  moveCursor(8, 20, -1);
+  moveCursor(8, 20, CursorVisibility::Keep);
   model().resetCallCounts();
   writeConsoleText(std::string(12 + kCols + 5, 'r'));
   EXPECT_EQ(model().callCount("WriteConsoleOutputA"), 3u);
@@ -221,7 +221,7 @@ TEST_F(TextOutputTest, DeepScrollsBlankEveryRowTheyLeave) {
     SCOPED_TRACE(std::to_string(c.lineFeeds) + " line feeds on the bottom row");
     open(ModelConfig{});
     letterRows();
-    moveCursor(kRows, 1, -1);
+    moveCursor(kRows, 1, CursorVisibility::Keep);
     writeConsoleText(std::string(static_cast<std::size_t>(c.lineFeeds), '\n'));
     std::vector<std::string> expected;
     for (int r = 0; r < c.rowsMoved; ++r) {
@@ -272,7 +272,7 @@ TEST_F(TextOutputTest, ScreenRowsFollowTheWindowTheTextMoved) {
   for (int i = 0; i < 16; ++i) writeNewline(0, EndAction::LineBreak);
   ASSERT_EQ(model().window().top, 2);
   EXPECT_EQ(getCursorRow(), 15);
-  moveCursor(15, 3, -1);
+  moveCursor(15, 3, CursorVisibility::Keep);
   EXPECT_EQ(model().cursorPosition(), (platform::Coord{2, 16}));
   writeConsoleText("ab", 0);
   EXPECT_TRUE(bufferRowsAre(model(), 16, {row("..ab")}));
@@ -312,7 +312,7 @@ TEST_F(TextOutputTest, MoveToColumnMovesOnlyTheCursor) {
   for (const Case& c : cases) {
     SCOPED_TRACE("from column " + std::to_string(c.from) + " to " + std::to_string(c.column));
     open(ModelConfig{});
-    moveCursor(6, c.from, -1);
+    moveCursor(6, c.from, CursorVisibility::Keep);
     moveToColumn(0, c.column);
     EXPECT_TRUE(cursorAt(model(), c.row, c.col));
     EXPECT_TRUE(screenIs(model(), untouched(kRows)));
@@ -321,7 +321,7 @@ TEST_F(TextOutputTest, MoveToColumnMovesOnlyTheCursor) {
 
 TEST_F(TextOutputTest, MoveToColumnCarriesOutAPendingScrollFirst) {
   letterRows();
-  moveCursor(kRows, 1, -1);
+  moveCursor(kRows, 1, CursorVisibility::Keep);
   writeConsoleText(std::string(kCols, 'z'));
   moveToColumn(0, 16);
   EXPECT_TRUE(cursorAt(model(), kRows, 16));
@@ -349,7 +349,7 @@ TEST_F(TextOutputTest, ColoursReplaceTheConsoleAttributeAndReturnThePreviousPair
 }
 
 TEST_F(TextOutputTest, EmptyTextWritesNothingAndKeepsAPendingScroll) {
-  moveCursor(kRows, 1, -1);
+  moveCursor(kRows, 1, CursorVisibility::Keep);
   writeConsoleText(std::string(kCols, 'z'));
   model().resetCallCounts();
   writeText(0, "", EndAction::None);
