@@ -204,6 +204,8 @@ TEST(TerminalSignals, SuspendGivesTheTerminalBackAndContinueRedraws) {
 // takes the terminal back when told and reports pelm's changes of state.
 class ShellJob {
  public:
+  // The shell's answer to 't': no wait status has this value.
+  static constexpr int kTerminalTaken = -2;
   ShellJob() {
     winsize size{};
     size.ws_col = 40;
@@ -232,7 +234,13 @@ class ShellJob {
     for (const int fd : {master_, slave_, toShell_, fromShell_, report_}) close(fd);
   }
   void signal(int signo) const { kill(pelm_, signo); }
-  void takeTerminal() const { EXPECT_EQ(write(toShell_, "t", 1), 1); }
+  // Returns once the shell holds the terminal, so that a signal sent next
+  // cannot reach pelm while it is still in the foreground (a slow shell,
+  // e.g. under an emulator, would otherwise take the terminal later).
+  void takeTerminal() const {
+    EXPECT_EQ(write(toShell_, "t", 1), 1);
+    EXPECT_EQ(nextState(5000), kTerminalTaken) << "the shell took the terminal";
+  }
   // pelm's next change of state as the shell's waitpid(WUNTRACED) sees it,
   // or -1 when none comes within `ms`.
   int nextState(int ms) const {
@@ -274,7 +282,10 @@ class ShellJob {
     (void)!write(answers, &pelm, sizeof pelm);
     char command = 0;
     while (read(commands, &command, 1) == 1) {
-      if (command == 't') tcsetpgrp(slave_, getpgrp());
+      if (command == 't') {
+        tcsetpgrp(slave_, getpgrp());
+        (void)!write(answers, &kTerminalTaken, sizeof kTerminalTaken);
+      }
       int status = 0;
       if (command == 'w' && waitpid(pelm, &status, WUNTRACED) == pelm) {
         (void)!write(answers, &status, sizeof status);
