@@ -6,6 +6,7 @@
 #include <cassert>
 #include <limits>
 
+#include "console/fixed_decimals.hpp"
 #include "console/text_output.hpp"
 
 // The digits come from decimal_conversion; the rounding here is half up on
@@ -277,8 +278,16 @@ void formatValue(MaskState& state, float value, Write&& write) {
   }
   if (const std::string_view before = takeMaskLiterals(state); !before.empty()) write(before);
   const NumberField field = parseNumberField(state);
-  TextBuffer text;
-  write(renderInto(field, decimalValueOf(value), text));
+  // Nearly every value a display mask sees takes the short way.
+  char fixed[kFixedDecimalsCapacity];
+  const int length =
+      fixedDecimalsText(value, field.integerPositions, field.point, field.decimalPositions, fixed);
+  if (length >= 0) {
+    write(std::string_view(fixed, static_cast<std::size_t>(length)));
+  } else {
+    TextBuffer text;
+    write(renderInto(field, decimalValueOf(value), text));
+  }
   if (const std::string_view after = takeMaskLiterals(state); !after.empty()) write(after);
 }
 
