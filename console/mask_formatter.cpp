@@ -266,6 +266,53 @@ void writeMaskLiterals(files::FileNumber fileNumber) {
   if (!literals.empty()) writeText(fileNumber, literals, EndAction::None);
 }
 
+// The mask's first field, for a state at the mask's first character: found
+// by the general steps the first time, and known from then on.
+const FirstField& firstField(MaskState& state) {
+  for (const FirstField& first : state.known) {
+    if (first.filled && first.mask == state.mask) return first;
+  }
+  FirstField& first = state.known[state.nextKnown];
+  state.nextKnown = (state.nextKnown + 1) % state.known.size();
+  first.filled = true;
+  first.mask = state.mask;
+  takeMaskLiterals(state);
+  first.start = state.position;
+  first.field = parseNumberField(state);
+  first.end = state.position;
+  takeMaskLiterals(state);
+  first.literalsEnd = state.position;
+  return first;
+}
+
+// What one value takes of the mask: the literal text in front of its field,
+// the field, and the literal text behind it.
+struct Stretch {
+  std::string_view before;
+  NumberField field;
+  std::string_view after;
+};
+
+// The next stretch of the mask, the state moved past it; at the mask's first
+// character from what firstField knows.
+Stretch takeStretch(MaskState& state) {
+  Stretch stretch;
+  if (state.hasMask && state.position == 0) {
+    const FirstField& first = firstField(state);
+    const std::string_view mask(state.mask);
+    stretch.before = mask.substr(0, first.start);
+    stretch.field = first.field;
+    stretch.after = mask.substr(first.end, first.literalsEnd - first.end);
+    state.position = first.literalsEnd;
+    state.remaining = mask.size() - first.literalsEnd;
+    return stretch;
+  }
+  stretch.before = takeMaskLiterals(state);
+  stretch.field = parseNumberField(state);
+  stretch.after = takeMaskLiterals(state);
+  return stretch;
+}
+
 // One value under the mask, its writes handed to `write`: a used-up mask
 // starts again, then come the literal text in front of the next field, the
 // number shaped by that field, and the literal text behind it. The literal
@@ -276,8 +323,9 @@ void formatValue(MaskState& state, float value, Write&& write) {
     state.position = 0;
     state.remaining = state.hasMask ? state.mask.size() : 0;
   }
-  if (const std::string_view before = takeMaskLiterals(state); !before.empty()) write(before);
-  const NumberField field = parseNumberField(state);
+  const Stretch stretch = takeStretch(state);
+  if (!stretch.before.empty()) write(stretch.before);
+  const NumberField& field = stretch.field;
   // Nearly every value a display mask sees takes the short way.
   char fixed[kFixedDecimalsCapacity];
   const int length =
@@ -288,7 +336,7 @@ void formatValue(MaskState& state, float value, Write&& write) {
     TextBuffer text;
     write(renderInto(field, decimalValueOf(value), text));
   }
-  if (const std::string_view after = takeMaskLiterals(state); !after.empty()) write(after);
+  if (!stretch.after.empty()) write(stretch.after);
 }
 
 }  // namespace
@@ -297,7 +345,7 @@ void resetMaskState() { maskState() = MaskState{}; }
 
 ErrorCode beginMask(std::string_view mask) {
   MaskState& state = maskState();
-  state.mask.assign(mask);
+  if (std::string_view(state.mask) != mask) state.mask.assign(mask);
   state.hasMask = true;
   state.position = 0;
   state.remaining = state.mask.size();
@@ -314,10 +362,10 @@ ErrorCode formatSingle(files::FileNumber fileNumber, float value, EndAction endA
 
 ErrorCode endMask(files::FileNumber fileNumber) {
   writeMaskLiterals(fileNumber);
-  // Back to no mask; the text's storage stays for the next beginMask.
+  // Back to no mask. The text stays: the next beginMask is mostly for the
+  // same mask, whose first field is known then.
   MaskState& state = maskState();
   state.hasMask = false;
-  state.mask.clear();
   state.position = 0;
   state.remaining = 0;
   return ErrorCode::Success;

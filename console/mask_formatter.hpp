@@ -16,6 +16,7 @@
 //   writes "0.13", " ", "0.25", " "
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -39,6 +40,18 @@ struct NumberField {
   int decimalPositions = 0;
 };
 
+// The first value of a mask text: where its field begins and ends, where
+// the literal text behind it ends, and the field. Worked out once for a
+// mask text, as the same few masks shape value after value.
+struct FirstField {
+  bool filled = false;
+  std::string mask;
+  std::size_t start = 0;
+  std::size_t end = 0;
+  std::size_t literalsEnd = 0;
+  NumberField field;
+};
+
 // The mask in use: a copy of the caller's text, the next character not yet
 // used and the number of characters from there to the end (0 when used up
 // or when there is no mask).
@@ -47,6 +60,9 @@ struct MaskState {
   std::string mask;
   std::size_t position = 0;
   std::size_t remaining = 0;
+  // The first fields of the last few mask texts, oldest replaced first.
+  std::array<FirstField, 4> known;
+  std::size_t nextKnown = 0;
 };
 
 void resetMaskState();  // tests
