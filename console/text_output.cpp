@@ -272,9 +272,30 @@ ErrorCode consoleWriteBytes(files::FileSlot&, const std::uint8_t* source, std::i
   return ErrorCode::Success;
 }
 
+// Whether the console's slot sends its bytes out unchanged: it writes with
+// consoleWriteBytes to output that is not a console, and its column is its
+// own.
+bool writesUnchanged(const files::FileSlot& slot) {
+  return slot.ops == &consoleOps && consoleOps.writeBytes == consoleWriteBytes &&
+         slot.redirection == nullptr && !screenState().geometry.usable();
+}
+
 void writeToSlot(files::FileNumber fileNumber, const void* bytes, std::int64_t count) {
-  files::FileSlot* slot = fileNumber == 0 ? &ensureConsoleSlot() : files::slotForNumber(fileNumber);
-  files::writeBytesAt(slot, 0, bytes, count, true);
+  if (fileNumber != 0) {
+    files::writeBytesAt(files::slotForNumber(fileNumber), 0, bytes, count, true);
+    return;
+  }
+  files::FileSlot& slot = ensureConsoleSlot();
+  if (count > INT_MAX || !writesUnchanged(slot)) {
+    files::writeBytesAt(&slot, 0, bytes, count, true);
+    return;
+  }
+  // What writeBytesAt would do through the slot, without the way through it:
+  // every result of a batch run comes here. The console's slot keeps its
+  // pushed-back bytes on a write.
+  const auto* text = static_cast<const std::uint8_t*>(bytes);
+  writeUnchanged(text, static_cast<int>(count));
+  files::advanceColumn(slot, text, count);
 }
 
 }  // namespace

@@ -35,8 +35,10 @@ FileSlot& columnOwner(FileSlot& slot) {
   return *owner;
 }
 
-void updateColumn(FileSlot& slot, const std::uint8_t* bytes, std::int64_t count) {
-  FileSlot& owner = columnOwner(slot);
+}  // namespace
+
+void advanceColumn(FileSlot& slot, const std::uint8_t* bytes, std::int64_t count) {
+  FileSlot& owner = slot.redirection == nullptr ? slot : columnOwner(slot);
   std::int64_t lastBreak = -1;
   for (std::int64_t i = count - 1; i >= 0; --i) {
     if (bytes[i] == '\r' || bytes[i] == '\n') {
@@ -52,8 +54,6 @@ void updateColumn(FileSlot& slot, const std::uint8_t* bytes, std::int64_t count)
   // Nearly always inside the width already: no division then.
   if (owner.width != 0 && owner.column >= owner.width) owner.column %= owner.width;
 }
-
-}  // namespace
 
 FileSlot* slotForNumber(FileNumber number) {
   if (number == 0) return &consoleSlot();
@@ -171,7 +171,7 @@ ErrorCode writeBytesAt(FileSlot* slot, std::int64_t position, const void* source
   if (slot->ops->writeBytes == nullptr) return ErrorCode::InvalidCall;
   const auto* bytes = static_cast<const std::uint8_t*>(source);
   const ErrorCode result = slot->ops->writeBytes(*slot, bytes, count);
-  if (trackColumn && result == ErrorCode::Success) updateColumn(*slot, bytes, count);
+  if (trackColumn && result == ErrorCode::Success) advanceColumn(*slot, bytes, count);
   return result;
 }
 

@@ -116,6 +116,12 @@ ErrorCode readBytesAt(FileSlot* slot, std::int64_t position, void* destination, 
                       std::int64_t* delivered = nullptr);
 ErrorCode writeBytesAt(FileSlot* slot, std::int64_t position, const void* source,
                        std::int64_t count, bool trackColumn);
+// The column that text written to `slot` moves (the slot's, or that of the
+// slot its redirection ends at) moved past `bytes`: behind the last CR or
+// LF, else further by count; modulo a width that is set. writeBytesAt does
+// this with trackColumn; a writer that reaches the device itself calls it.
+//   column 3, width 0: advanceColumn(slot, "ab\r\nxy", 6) -> column 2
+void advanceColumn(FileSlot& slot, const std::uint8_t* bytes, std::int64_t count);
 // readByte's way when no read-ahead byte can be taken directly (its
 // out-of-line part; readers call readByte).
 int readByteFromDevice(FileSlot* slot);
