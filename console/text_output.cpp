@@ -293,9 +293,9 @@ void writeToSlot(files::FileNumber fileNumber, const void* bytes, std::int64_t c
   // What writeBytesAt would do through the slot, without the way through it:
   // every result of a batch run comes here. The console's slot keeps its
   // pushed-back bytes on a write.
-  const auto* text = static_cast<const std::uint8_t*>(bytes);
-  writeUnchanged(text, static_cast<int>(count));
-  files::advanceColumn(slot, text, count);
+  const auto* unchanged = static_cast<const std::uint8_t*>(bytes);
+  writeUnchanged(unchanged, static_cast<int>(count));
+  files::advanceColumn(slot, unchanged, count);
 }
 
 }  // namespace
