@@ -266,12 +266,26 @@ void writeMaskLiterals(files::FileNumber fileNumber) {
   if (!literals.empty()) writeText(fileNumber, literals, EndAction::None);
 }
 
+// Mask texts are a few characters long: a loop beats a library call.
+bool sameText(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (a[i] != b[i]) return false;
+  }
+  return true;
+}
+
 // The mask's first field, for a state at the mask's first character: found
 // by the general steps the first time, and known from then on.
 const FirstField& firstField(MaskState& state) {
-  for (const FirstField& first : state.known) {
-    if (first.filled && first.mask == state.mask) return first;
+  if (state.current >= 0) return state.known[static_cast<std::size_t>(state.current)];
+  for (std::size_t i = 0; i < state.known.size(); ++i) {
+    if (state.known[i].filled && sameText(state.known[i].mask, state.mask)) {
+      state.current = static_cast<int>(i);
+      return state.known[i];
+    }
   }
+  state.current = static_cast<int>(state.nextKnown);
   FirstField& first = state.known[state.nextKnown];
   state.nextKnown = (state.nextKnown + 1) % state.known.size();
   first.filled = true;
@@ -299,12 +313,13 @@ Stretch takeStretch(MaskState& state) {
   Stretch stretch;
   if (state.hasMask && state.position == 0) {
     const FirstField& first = firstField(state);
-    const std::string_view mask(state.mask);
-    stretch.before = mask.substr(0, first.start);
+    // The offsets lie within the mask: it is the text they were found in.
+    const char* text = state.mask.data();
+    stretch.before = std::string_view(text, first.start);
     stretch.field = first.field;
-    stretch.after = mask.substr(first.end, first.literalsEnd - first.end);
+    stretch.after = std::string_view(text + first.end, first.literalsEnd - first.end);
     state.position = first.literalsEnd;
-    state.remaining = mask.size() - first.literalsEnd;
+    state.remaining = state.mask.size() - first.literalsEnd;
     return stretch;
   }
   stretch.before = takeMaskLiterals(state);
@@ -345,7 +360,10 @@ void resetMaskState() { maskState() = MaskState{}; }
 
 ErrorCode beginMask(std::string_view mask) {
   MaskState& state = maskState();
-  if (std::string_view(state.mask) != mask) state.mask.assign(mask);
+  if (!sameText(state.mask, mask)) {
+    state.mask.assign(mask);
+    state.current = -1;
+  }
   state.hasMask = true;
   state.position = 0;
   state.remaining = state.mask.size();

@@ -60,9 +60,11 @@ struct MaskState {
   std::string mask;
   std::size_t position = 0;
   std::size_t remaining = 0;
-  // The first fields of the last few mask texts, oldest replaced first.
+  // The first fields of the last few mask texts, oldest replaced first, and
+  // the entry for `mask` (-1 until it has been looked up).
   std::array<FirstField, 4> known;
   std::size_t nextKnown = 0;
+  int current = -1;
 };
 
 void resetMaskState();  // tests
