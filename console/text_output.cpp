@@ -325,7 +325,7 @@ void writeConsoleText(std::string_view bytes, int flags) {
 void writeText(files::FileNumber fileNumber, std::string_view bytes, EndAction endAction) {
   if (!bytes.empty())
     writeToSlot(fileNumber, bytes.data(), static_cast<std::int64_t>(bytes.size()));
-  writeNewline(fileNumber, endAction);
+  if (endAction == EndAction::LineBreak) writeToSlot(fileNumber, "\r\n", 2);
 }
 
 void writeNewline(files::FileNumber fileNumber, EndAction endAction) {

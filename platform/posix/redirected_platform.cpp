@@ -31,6 +31,11 @@ Handle RedirectedPlatform::GetStdHandle(StdHandle which) {
 
 Bool RedirectedPlatform::WriteFile(Handle handle, const void* bytes, std::uint32_t count,
                                    std::uint32_t* written) {
+  // Results come here a few bytes at a time: the buffered output first.
+  if (handle == kOutputHandle && streams_.write(bytes, count)) {
+    if (written) *written = count;
+    return kTrue;
+  }
   if (written) *written = 0;
   if (handle == kErrorHandle) {
     const std::size_t n = writeStandardError(bytes, count);
@@ -41,12 +46,8 @@ Bool RedirectedPlatform::WriteFile(Handle handle, const void* bytes, std::uint32
     errno = EBADF;
     return kFalse;
   }
-  if (!streams_.write(bytes, count)) {
-    errno = streams_.error();
-    return kFalse;
-  }
-  if (written) *written = count;
-  return kTrue;
+  errno = streams_.error();  // the buffered output refused the bytes
+  return kFalse;
 }
 
 Bool RedirectedPlatform::ReadFile(Handle handle, void* bytes, std::uint32_t count,
