@@ -101,40 +101,17 @@ TEST_F(PlainField, TakesTheFieldAndItsDelimiterAsTheGeneralScanDoes) {
 }
 
 TEST_F(PlainField, DeclinesAnythingElseAndAnEndItCannotSettle) {
+  // clang-format off
   const std::string cases[] = {
-      "",
-      "  ",
-      "7",
-      "7 ",
-      "7 \t",
-      "7\r",
-      "1.5",
-      ".",
-      ". \n",
-      "-5\n",
-      "+5\n",
-      "1e3\n",
-      "1E3\n",
-      "1d2\n",
-      "0x1A\n",
-      "&H1F\n",
-      "\"12\"\n",
-      "12\"x\"\n",
-      "1.5.6\n",
-      "12abc\n",
-      "1234567890123456\n",
-      "12345678.90123456\n",
-      "0000000000000000\n",
-      "inf.\n",
-      "5\377\n",
-      std::string("5\0\n", 3),
-      "5;",
-      "5\v\n",
-      "5\f\n",
+      "", "  ", "7", "7 ", "7 \t", "7\r", "1.5", ".5 \t", "1234567.1234567",  // the end unsettled
+      ".", ". \n", "-5 ", "-5\n", "+5\n", "1e3 ", "1E3\n", "1d2\n", "0x1A\n", "&H1F\n",
+      "\"12\"\n", "12\"x\"\n", "1.5.6\n", "12abc\n", "1234567890123456 ", "12345678.90123456\n",
+      "0000000000000000\n", "inf.\n", "5\377\n", std::string("5\0\n", 3), "5;", "5\v\n", "5\f\n",
+      "5/\n", "5:\n", "/5\n", ":5\n",
   };
+  // clang-format on
   for (const std::string& bytes : cases) {
-    SCOPED_TRACE(bytes);
-    EXPECT_FALSE(scan(bytes).taken.has_value());
+    EXPECT_FALSE(scan(bytes).taken.has_value()) << bytes;
   }
 }
 
@@ -149,7 +126,7 @@ TEST_F(PlainField, AgreesWithTheGeneralWayOnManyGeneratedFields) {
     const int count = 1 + static_cast<int>(random() % kPlainDigitLimit);
     std::string field;
     for (int d = 0; d < count; ++d) {
-      // Mostly short fields, as typed; zeros often, for leading and trailing ones.
+      // Zeros more often than other digits, for leading and trailing ones.
       const auto r = random() % 13;
       field += static_cast<char>('0' + (r >= 10 ? 0 : r));
     }
@@ -176,36 +153,15 @@ using Reader = ErrorCode (*)(float&);
 // Field lines of plain fields and nearly plain ones, with every kind of
 // delimiter, and sometimes no line end at the close.
 std::string generatedLine(std::mt19937_64& random) {
-  const char* const fields[] = {"67.37",
-                                "0.9374",
-                                "135.6",
-                                "644",
-                                "1.",
-                                ".5",
-                                "0",
-                                "007",
-                                "-5",
-                                "+2.5",
-                                "1e5",
-                                "2.5E-3",
-                                "1d2",
-                                "0x1A",
-                                "&H1F",
-                                "\"12\"",
-                                "1.5.6",
-                                "12abc",
-                                ".",
-                                "",
-                                "inf.",
-                                "\377",
-                                "123456789012345",
-                                "1234567890123456",
-                                "12345678.9012345",
-                                "1234567890.1234567",
-                                "99999999999999.9",
-                                "0.000000000000001"};
-  const char* const delimiters[] = {" ",    "\t", ",",   " , ",   "  \t", ", ", "\n",
-                                    "\r\n", "\r", " \r", " \r\n", "\r\r", " \n"};
+  // clang-format off
+  const char* const fields[] = {
+      "67.37", "0.9374", "135.6", "644", "1.", ".5", "0", "007", "-5", "+2.5", "1e5", "2.5E-3",
+      "1d2", "0x1A", "&H1F", "\"12\"", "1.5.6", "12abc", ".", "", "inf.", "\377",
+      "123456789012345", "1234567890123456", "12345678.9012345", "1234567890.1234567",
+      "99999999999999.9", "0.000000000000001"};
+  const char* const delimiters[] = {
+      " ", "\t", ",", " , ", "  \t", ", ", "\n", "\r\n", "\r", " \r", " \r\n", "\r\r", " \n"};
+  // clang-format on
   std::string line;
   const int count = 1 + static_cast<int>(random() % 5);
   for (int i = 0; i < count; ++i) {
