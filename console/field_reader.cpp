@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "console/number_text.hpp"
+#include "console/plain_field.hpp"
 
 namespace pelm::console {
 namespace {
@@ -55,6 +56,11 @@ class ByteCursor {
     unreadFieldChar(ch);
     acquire();
   }
+  // The bytes at hand, for a scan that takes several at once: [at(), end()).
+  // skipTo moves past those it took (a point within them).
+  const std::uint8_t* at() const { return next_; }
+  const std::uint8_t* end() const { return end_; }
+  void skipTo(const std::uint8_t* point) { next_ = point; }
 
  private:
   void acquire() {
@@ -211,6 +217,17 @@ int nextField(char* buffer, int limit, bool& real) {
 }
 
 ErrorCode readSingleField(float& destination) {
+  {
+    ByteCursor bytes;
+    if (const std::uint8_t* after = scanPlainField(bytes.at(), bytes.end(), destination)) {
+      bytes.skipTo(after);
+      return ErrorCode::Success;
+    }
+  }
+  return readFieldGenerally(destination);
+}
+
+ErrorCode readFieldGenerally(float& destination) {
   char field[kFieldLimit + 1];
   bool real = false;
   const int length = nextField(field, kFieldLimit, real);

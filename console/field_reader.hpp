@@ -37,8 +37,14 @@ void resetInputSource();     // start of each entry: no slot, empty text, positi
 // The entered line becomes the source: no slot, position 0.
 void setInputText(std::string text);
 
-// The next field, converted; always Success. Allocates nothing.
+// The next field, converted; always Success. Allocates nothing. A plain
+// field that the bytes at hand hold whole (plain_field.hpp) is scanned and
+// converted in one pass; any other goes as readFieldGenerally. Either way
+// gives the same value and leaves the input at the same byte.
 ErrorCode readSingleField(float& destination);
+// The next field by the general scan (nextField) and conversion; always
+// Success.
+ErrorCode readFieldGenerally(float& destination);
 // Scans the next field into `buffer` (room for limit + 1 bytes), stores at
 // most `limit` characters and a terminating zero, and returns the count.
 // `real` tells whether a '.', E or D (not after an '&') made it real text.
