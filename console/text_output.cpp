@@ -294,7 +294,18 @@ void writeToSlot(files::FileNumber fileNumber, const void* bytes, std::int64_t c
   // every result of a batch run comes here. The console's slot keeps its
   // pushed-back bytes on a write.
   const auto* unchanged = static_cast<const std::uint8_t*>(bytes);
-  writeUnchanged(unchanged, static_cast<int>(count));
+  if (!outputFailed()) {
+    // writeUnchanged's first WriteFile, made here: nearly always it takes
+    // every byte.
+    const auto length = static_cast<std::uint32_t>(count);
+    std::uint32_t written = 0;
+    if (!platform::current().WriteFile(getConsoleHandle(false), unchanged, length, &written) ||
+        written == 0) {
+      endOnOutputFailure();
+    } else if (written < length) {
+      writeUnchanged(unchanged + written, static_cast<int>(length - written));
+    }
+  }
   files::advanceColumn(slot, unchanged, count);
 }
 
