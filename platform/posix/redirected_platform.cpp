@@ -31,11 +31,18 @@ Handle RedirectedPlatform::GetStdHandle(StdHandle which) {
 
 Bool RedirectedPlatform::WriteFile(Handle handle, const void* bytes, std::uint32_t count,
                                    std::uint32_t* written) {
-  // Results come here a few bytes at a time: the buffered output first.
+  // Results come here a few bytes at a time: the buffered output first, and
+  // everything else in a function of its own, which this way does not pay
+  // for.
   if (handle == kOutputHandle && streams_.write(bytes, count)) {
     if (written) *written = count;
     return kTrue;
   }
+  return writeUnbuffered(handle, bytes, count, written);
+}
+
+Bool RedirectedPlatform::writeUnbuffered(Handle handle, const void* bytes, std::uint32_t count,
+                                         std::uint32_t* written) {
   if (written) *written = 0;
   if (handle == kErrorHandle) {
     const std::size_t n = writeStandardError(bytes, count);

@@ -67,6 +67,10 @@ class RedirectedPlatform : public Platform {
   void ExitProcess(std::uint32_t code) override;
 
  private:
+  // WriteFile where the buffered output does not take the bytes: the error
+  // handle, a handle that is none of ours, output that has failed.
+  [[gnu::noinline]] Bool writeUnbuffered(Handle handle, const void* bytes, std::uint32_t count,
+                                         std::uint32_t* written);
   StandardStreams streams_;
 };
 

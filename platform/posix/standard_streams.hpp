@@ -40,7 +40,8 @@ class StandardStreams {
   std::size_t read(void* bytes, std::size_t count);
 
  private:
-  bool writeThrough(const void* bytes, std::size_t count);
+  // Out of line, so that write keeps to a few instructions.
+  [[gnu::noinline]] bool writeThrough(const void* bytes, std::size_t count);
   bool inputReadyNow() const;
   int inputFd_;
   int outputFd_;
