@@ -236,10 +236,12 @@ std::string_view renderInto(const NumberField& field, const DecimalValue& value,
   return text.text();
 }
 
-MaskState& maskState() {
-  static MaskState state;
-  return state;
-}
+// At namespace scope rather than inside maskState(): every value asks for
+// it several times, and a function-local static would test its guard each
+// time.
+MaskState processMask;
+
+MaskState& maskState() { return processMask; }
 
 // Moves past the literal text up to the next field ('#', or a '.' followed
 // by '#') or the end of the mask, and returns it: the characters are

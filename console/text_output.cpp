@@ -285,7 +285,8 @@ void writeToSlot(files::FileNumber fileNumber, const void* bytes, std::int64_t c
     files::writeBytesAt(files::slotForNumber(fileNumber), 0, bytes, count, true);
     return;
   }
-  files::FileSlot& slot = ensureConsoleSlot();
+  files::FileSlot& slot = files::consoleSlot();
+  if (!slot.isOpen()) ensureConsoleSlot();
   if (count > INT_MAX || !writesUnchanged(slot)) {
     files::writeBytesAt(&slot, 0, bytes, count, true);
     return;

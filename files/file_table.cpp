@@ -18,10 +18,12 @@ struct FileTable {
   bool filesTouched = false;
 };
 
-FileTable& table() {
-  static FileTable fileTable;
-  return fileTable;
-}
+// At namespace scope, zero-filled before anything runs: every write to the
+// console's slot looks it up, and a function-local static would test its
+// guard each time.
+FileTable fileTable;
+
+FileTable& table() { return fileTable; }
 
 // The slot whose column text written to `slot` moves. A chain is a few links
 // long at most; a loop in it is a programmer mistake.
