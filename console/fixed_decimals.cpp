@@ -6,8 +6,8 @@
 namespace pelm::console {
 namespace {
 
-constexpr int kMaxDecimals = 2;
-constexpr int kMaxIntegerPositions = 12;
+constexpr unsigned kMaxDecimals = 2;
+constexpr unsigned kMaxIntegerPositions = 12;
 // A field's text may need three digits more than its integer positions.
 constexpr int kWidening = 3;
 constexpr std::uint32_t kBiasedLimit = 127 + 40;  // values from 2^40 on go the general way
@@ -34,11 +34,12 @@ std::uint64_t roundedScaled(std::uint32_t bits, int decimals) {
 }  // namespace
 
 int fixedDecimalsText(float value, int integerPositions, bool point, int decimals, char* text) {
-  if (decimals < 0 || decimals > kMaxDecimals || (!point && decimals != 0)) return -1;
-  if (integerPositions < 0 || integerPositions > kMaxIntegerPositions) return -1;
+  if (static_cast<unsigned>(decimals) > kMaxDecimals || (!point && decimals != 0)) return -1;
+  if (static_cast<unsigned>(integerPositions) > kMaxIntegerPositions) return -1;
   const auto bits = std::bit_cast<std::uint32_t>(value);
-  // The sign bit, infinities and NaNs, and values from 2^40 on.
-  if (bits >> 31 != 0 || (bits >> 23) >= kBiasedLimit) return -1;
+  // The sign bit, infinities and NaNs, and values from 2^40 on: all of them
+  // have larger bit patterns than 2^40.
+  if (bits >= kBiasedLimit << 23) return -1;
 
   const std::uint64_t rounded = roundedScaled(bits, decimals);
   const std::uint64_t unit = kScales[decimals];
