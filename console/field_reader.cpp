@@ -217,7 +217,16 @@ int nextField(char* buffer, int limit, bool& real) {
 }
 
 ErrorCode readSingleField(float& destination) {
-  {
+  if (input.sourceSlot != nullptr) {
+    // Redirected input, once per field of every entry: the read-ahead window
+    // is the span, without the cursor's bookkeeping for the entered text.
+    if (files::ReadAhead* ahead = files::directReadAhead(input.sourceSlot)) {
+      if (const std::uint8_t* after = scanPlainField(ahead->next, ahead->end, destination)) {
+        ahead->next = after;
+        return ErrorCode::Success;
+      }
+    }
+  } else {
     ByteCursor bytes;
     if (const std::uint8_t* after = scanPlainField(bytes.at(), bytes.end(), destination)) {
       bytes.skipTo(after);
@@ -239,8 +248,11 @@ ErrorCode selectInputFile(files::FileNumber number) {
   files::FileSlot* slot = files::slotForNumber(number);
   if (slot == nullptr || !slot->isOpen()) return ErrorCode::InvalidCall;
   InputSource& source = inputSource();
-  std::string().swap(source.text);
   source.position = 0;
+  // Redirected input selects the console's slot for every entry; it is
+  // mostly the source already, with no text to drop.
+  if (source.sourceSlot == slot && source.text.empty()) return ErrorCode::Success;
+  std::string().swap(source.text);
   source.sourceSlot = slot;
   return ErrorCode::Success;
 }
@@ -249,6 +261,12 @@ bool endOfRedirectedInput() {
   InputSource& source = inputSource();
   if (source.sourceSlot == nullptr) return false;
   if (source.sourceSlot->pushBackCount > 0) return false;
+  // A byte in the read-ahead window is what a read would give and the
+  // unread would step back over: the answer without either.
+  if (const files::ReadAhead* ahead = files::directReadAhead(source.sourceSlot);
+      ahead != nullptr && ahead->next != ahead->end) {
+    return false;
+  }
   const int ch = readFieldChar();
   if (ch < 0) return true;
   unreadFieldChar(ch);
