@@ -216,17 +216,23 @@ int nextField(char* buffer, int limit, bool& real) {
   return length;
 }
 
-ErrorCode readSingleField(float& destination) {
-  if (input.sourceSlot != nullptr) {
-    // Redirected input, once per field of every entry: the read-ahead window
-    // is the span, without the cursor's bookkeeping for the entered text.
-    if (files::ReadAhead* ahead = files::directReadAhead(input.sourceSlot)) {
-      if (const std::uint8_t* after = scanPlainField(ahead->next, ahead->end, destination)) {
-        ahead->next = after;
-        return ErrorCode::Success;
-      }
-    }
-  } else {
+namespace {
+
+// The paths of readSingleField other than a plain field of redirected
+// input, each kept out of line: taken in line, their cursor, field buffer
+// and saved registers would cost every plain field too.
+#if defined(__GNUC__)
+#define PELM_OUT_OF_LINE [[gnu::noinline]]
+#else
+#define PELM_OUT_OF_LINE
+#endif
+
+PELM_OUT_OF_LINE ErrorCode readDeclinedField(float& destination) {
+  return readFieldGenerally(destination);
+}
+
+PELM_OUT_OF_LINE ErrorCode readEnteredField(float& destination) {
+  {
     ByteCursor bytes;
     if (const std::uint8_t* after = scanPlainField(bytes.at(), bytes.end(), destination)) {
       bytes.skipTo(after);
@@ -234,6 +240,23 @@ ErrorCode readSingleField(float& destination) {
     }
   }
   return readFieldGenerally(destination);
+}
+
+#undef PELM_OUT_OF_LINE
+
+}  // namespace
+
+ErrorCode readSingleField(float& destination) {
+  if (input.sourceSlot == nullptr) return readEnteredField(destination);
+  // Redirected input, once per field of every entry: the read-ahead window
+  // is the span, without the cursor's bookkeeping.
+  if (files::ReadAhead* ahead = files::directReadAhead(input.sourceSlot)) {
+    if (const std::uint8_t* after = scanPlainField(ahead->next, ahead->end, destination)) {
+      ahead->next = after;
+      return ErrorCode::Success;
+    }
+  }
+  return readDeclinedField(destination);
 }
 
 ErrorCode readFieldGenerally(float& destination) {
