@@ -220,11 +220,15 @@ namespace {
 
 // The paths of readSingleField other than a plain field of redirected
 // input, each kept out of line: taken in line, their cursor, field buffer
-// and saved registers would cost every plain field too.
+// and saved registers would cost every plain field too. The plain field's
+// scan, on the other hand, is taken into readSingleField whole (it lies in
+// another file, and is otherwise left a call).
 #if defined(__GNUC__)
 #define PELM_OUT_OF_LINE [[gnu::noinline]]
+#define PELM_IN_LINE [[gnu::flatten]]
 #else
 #define PELM_OUT_OF_LINE
+#define PELM_IN_LINE
 #endif
 
 PELM_OUT_OF_LINE ErrorCode readDeclinedField(float& destination) {
@@ -246,7 +250,7 @@ PELM_OUT_OF_LINE ErrorCode readEnteredField(float& destination) {
 
 }  // namespace
 
-ErrorCode readSingleField(float& destination) {
+PELM_IN_LINE ErrorCode readSingleField(float& destination) {
   if (input.sourceSlot == nullptr) return readEnteredField(destination);
   // Redirected input, once per field of every entry: the read-ahead window
   // is the span, without the cursor's bookkeeping.
@@ -258,6 +262,8 @@ ErrorCode readSingleField(float& destination) {
   }
   return readDeclinedField(destination);
 }
+
+#undef PELM_IN_LINE
 
 ErrorCode readFieldGenerally(float& destination) {
   char field[kFieldLimit + 1];
