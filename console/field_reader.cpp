@@ -216,7 +216,26 @@ int nextField(char* buffer, int limit, bool& real) {
   return length;
 }
 
-ErrorCode readSingleField(float& destination) {
+namespace {
+
+// The paths of readSingleField other than a plain field of redirected
+// input, each kept out of line: taken in line, their cursor, field buffer
+// and saved registers would cost every plain field too. The plain field's
+// scan, on the other hand, is taken into readSingleField whole (it lies in
+// another file, and is otherwise left a call).
+#if defined(__GNUC__)
+#define PELM_OUT_OF_LINE [[gnu::noinline]]
+#define PELM_IN_LINE [[gnu::flatten]]
+#else
+#define PELM_OUT_OF_LINE
+#define PELM_IN_LINE
+#endif
+
+PELM_OUT_OF_LINE ErrorCode readDeclinedField(float& destination) {
+  return readFieldGenerally(destination);
+}
+
+PELM_OUT_OF_LINE ErrorCode readEnteredField(float& destination) {
   {
     ByteCursor bytes;
     if (const std::uint8_t* after = scanPlainField(bytes.at(), bytes.end(), destination)) {
@@ -226,6 +245,25 @@ ErrorCode readSingleField(float& destination) {
   }
   return readFieldGenerally(destination);
 }
+
+#undef PELM_OUT_OF_LINE
+
+}  // namespace
+
+PELM_IN_LINE ErrorCode readSingleField(float& destination) {
+  if (input.sourceSlot == nullptr) return readEnteredField(destination);
+  // Redirected input, once per field of every entry: the read-ahead window
+  // is the span, without the cursor's bookkeeping.
+  if (files::ReadAhead* ahead = files::directReadAhead(input.sourceSlot)) {
+    if (const std::uint8_t* after = scanPlainField(ahead->next, ahead->end, destination)) {
+      ahead->next = after;
+      return ErrorCode::Success;
+    }
+  }
+  return readDeclinedField(destination);
+}
+
+#undef PELM_IN_LINE
 
 ErrorCode readFieldGenerally(float& destination) {
   char field[kFieldLimit + 1];
@@ -239,8 +277,11 @@ ErrorCode selectInputFile(files::FileNumber number) {
   files::FileSlot* slot = files::slotForNumber(number);
   if (slot == nullptr || !slot->isOpen()) return ErrorCode::InvalidCall;
   InputSource& source = inputSource();
-  std::string().swap(source.text);
   source.position = 0;
+  // Redirected input selects the console's slot for every entry; it is
+  // mostly the source already, with no text to drop.
+  if (source.sourceSlot == slot && source.text.empty()) return ErrorCode::Success;
+  std::string().swap(source.text);
   source.sourceSlot = slot;
   return ErrorCode::Success;
 }
@@ -249,6 +290,12 @@ bool endOfRedirectedInput() {
   InputSource& source = inputSource();
   if (source.sourceSlot == nullptr) return false;
   if (source.sourceSlot->pushBackCount > 0) return false;
+  // A byte in the read-ahead window is what a read would give and the
+  // unread would step back over: the answer without either.
+  if (const files::ReadAhead* ahead = files::directReadAhead(source.sourceSlot);
+      ahead != nullptr && ahead->next != ahead->end) {
+    return false;
+  }
   const int ch = readFieldChar();
   if (ch < 0) return true;
   unreadFieldChar(ch);

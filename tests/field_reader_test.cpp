@@ -368,6 +368,61 @@ TEST_F(RedirectedFields, TheEndOfTheStreamIsFoundWithoutLosingAByte) {
   EXPECT_TRUE(endOfRedirectedInput());
 }
 
+// Within the read-ahead, at its end (the next piece still to come, or
+// none), and with bytes pushed back: the answer, and every byte still there.
+TEST_F(RedirectedFields, TheEndIsAnsweredAlikeWherever) {
+  constexpr std::size_t kPiece = 4096;  // the read-ahead's piece (file_device.cpp)
+  for (const std::size_t size : {std::size_t{2}, kPiece - 1, kPiece, kPiece + 1, 2 * kPiece}) {
+    SCOPED_TRACE(size);
+    std::string input(size, ' ');
+    for (std::size_t i = 0; i < size; i += 7) input[i] = static_cast<char>('0' + i % 10);
+    start(input);
+    std::string read;
+    while (!endOfRedirectedInput()) {
+      ASSERT_FALSE(endOfRedirectedInput());  // asking twice takes nothing
+      if (read.size() % 5 == 3) {
+        ASSERT_EQ(files::pushBackBytes(&files::consoleSlot(),
+                                       reinterpret_cast<const std::uint8_t*>("#"), 1),
+                  ErrorCode::Success);
+        ASSERT_FALSE(endOfRedirectedInput());
+        ASSERT_EQ(readFieldChar(), '#');
+      }
+      const int ch = readFieldChar();
+      ASSERT_GE(ch, 0);
+      read += static_cast<char>(ch);
+    }
+    EXPECT_EQ(read, input);
+    EXPECT_EQ(readFieldChar(), -1);
+    ASSERT_EQ(
+        files::pushBackBytes(&files::consoleSlot(), reinterpret_cast<const std::uint8_t*>("9"), 1),
+        ErrorCode::Success);
+    EXPECT_FALSE(endOfRedirectedInput());
+    EXPECT_TRUE(sameFloat(readOne(), 9));
+    EXPECT_TRUE(endOfRedirectedInput());
+  }
+}
+
+// The entry loop selects the console's slot for every entry: selecting it
+// again loses no byte, and drops any text left beside it.
+TEST_F(RedirectedFields, SelectingTheSourceAgainKeepsItsBytes) {
+  start("4 5 6 7\n");
+  EXPECT_TRUE(sameFloat(readOne(), 4));
+  ASSERT_EQ(selectInputFile(0), ErrorCode::Success);
+  EXPECT_TRUE(sameFloat(readOne(), 5));
+  inputSource().text = "leftover";
+  inputSource().position = 3;
+  ASSERT_EQ(selectInputFile(0), ErrorCode::Success);
+  EXPECT_TRUE(inputSource().text.empty());
+  EXPECT_EQ(inputSource().position, 0);
+  EXPECT_EQ(inputSource().sourceSlot, &files::consoleSlot());
+  EXPECT_TRUE(sameFloat(readOne(), 6));
+  setInputText("1 2");
+  ASSERT_EQ(selectInputFile(0), ErrorCode::Success);
+  EXPECT_TRUE(inputSource().text.empty());
+  EXPECT_TRUE(sameFloat(readOne(), 7));
+  EXPECT_TRUE(endOfRedirectedInput());
+}
+
 TEST_F(RedirectedFields, AHugeLineWithoutLineEndsIsReadInBoundedFields) {
   std::string input(1 << 20, '7');
   input[5000] = '\0';

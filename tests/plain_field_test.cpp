@@ -142,6 +142,60 @@ TEST_F(PlainField, AgreesWithTheGeneralWayOnManyGeneratedFields) {
   }
 }
 
+// Whether the bytes begin with a plain field whose end they settle: the
+// header's description, read byte by byte.
+bool plainAndSettled(const std::string& bytes) {
+  const auto blank = [&](std::size_t i) { return bytes[i] == ' ' || bytes[i] == '\t'; };
+  std::size_t i = 0;
+  while (i < bytes.size() && blank(i)) ++i;
+  int digits = 0;
+  bool point = false;
+  for (; i < bytes.size(); ++i) {
+    if (bytes[i] >= '0' && bytes[i] <= '9') {
+      ++digits;
+    } else if (bytes[i] == '.' && !point) {
+      point = true;
+    } else {
+      break;
+    }
+  }
+  if (i == bytes.size() || digits == 0 || digits > kPlainDigitLimit) return false;
+  if (blank(i)) {
+    while (i < bytes.size() && blank(i)) ++i;
+    if (i == bytes.size()) return false;
+  } else if (bytes[i] != ',' && bytes[i] != '\n' && bytes[i] != '\r') {
+    return false;
+  }
+  return bytes[i] != '\r' || i + 1 < bytes.size();
+}
+
+// Fields of every length with all kinds of bytes around and behind them, so
+// that both the short spans and those with room for whole words at once are
+// met: taken exactly when plain and settled, and then as the general way
+// takes them.
+TEST_F(PlainField, TakesExactlyThePlainFieldsWithTheGeneralWaysValues) {
+  std::mt19937_64 random(20261217);
+  const std::string fieldBytes = "0123456789000.";
+  const std::string anyBytes = std::string("0123456789. \t,\n\r-+eE&\"x/:\377\200\0", 29);
+  const auto pick = [&](const std::string& from) { return from[random() % from.size()]; };
+  int taken = 0;
+  for (int i = 0; i < 300000; ++i) {
+    std::string bytes(random() % 3 == 0 ? random() % 3 : 0, ' ');
+    for (auto n = random() % 19; n > 0; --n)
+      bytes += pick(random() % 8 == 0 ? anyBytes : fieldBytes);
+    for (auto n = random() % 3; n > 0; --n) bytes += pick(" \t,\n\r");
+    for (auto n = random() % 17; n > 0; --n) bytes += pick(anyBytes);
+    const Scan fast = scan(bytes);
+    ASSERT_EQ(fast.taken.has_value(), plainAndSettled(bytes)) << bytes;
+    if (!fast.taken.has_value()) continue;
+    ++taken;
+    const Scan slow = general(bytes);
+    ASSERT_EQ(fast.taken, slow.taken) << bytes;
+    ASSERT_EQ(bits(fast.value), bits(slow.value)) << bytes;
+  }
+  EXPECT_GT(taken, 50000);  // the plain fields are not a rare few
+}
+
 // ---- Through the field reader ---------------------------------------------------
 
 ErrorCode discardWrite(files::FileSlot&, const std::uint8_t*, std::int64_t) {
