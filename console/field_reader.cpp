@@ -223,19 +223,11 @@ namespace {
 // and saved registers would cost every plain field too. The plain field's
 // scan, on the other hand, is taken into readSingleField whole (it lies in
 // another file, and is otherwise left a call).
-#if defined(__GNUC__)
-#define PELM_OUT_OF_LINE [[gnu::noinline]]
-#define PELM_IN_LINE [[gnu::flatten]]
-#else
-#define PELM_OUT_OF_LINE
-#define PELM_IN_LINE
-#endif
-
-PELM_OUT_OF_LINE ErrorCode readDeclinedField(float& destination) {
+[[gnu::noinline]] ErrorCode readDeclinedField(float& destination) {
   return readFieldGenerally(destination);
 }
 
-PELM_OUT_OF_LINE ErrorCode readEnteredField(float& destination) {
+[[gnu::noinline]] ErrorCode readEnteredField(float& destination) {
   {
     ByteCursor bytes;
     if (const std::uint8_t* after = scanPlainField(bytes.at(), bytes.end(), destination)) {
@@ -246,11 +238,9 @@ PELM_OUT_OF_LINE ErrorCode readEnteredField(float& destination) {
   return readFieldGenerally(destination);
 }
 
-#undef PELM_OUT_OF_LINE
-
 }  // namespace
 
-PELM_IN_LINE ErrorCode readSingleField(float& destination) {
+[[gnu::flatten]] ErrorCode readSingleField(float& destination) {
   if (input.sourceSlot == nullptr) return readEnteredField(destination);
   // Redirected input, once per field of every entry: the read-ahead window
   // is the span, without the cursor's bookkeeping.
@@ -262,8 +252,6 @@ PELM_IN_LINE ErrorCode readSingleField(float& destination) {
   }
   return readDeclinedField(destination);
 }
-
-#undef PELM_IN_LINE
 
 ErrorCode readFieldGenerally(float& destination) {
   char field[kFieldLimit + 1];
