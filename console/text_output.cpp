@@ -272,6 +272,17 @@ ErrorCode consoleWriteBytes(files::FileSlot&, const std::uint8_t* source, std::i
   return ErrorCode::Success;
 }
 
+// The rest of writeUnchanged's work when the first WriteFile did not take
+// every byte: a refusal ends the run, bytes left over go out as usual.
+[[gnu::noinline]] void finishUnchanged(platform::Bool done, std::uint32_t written,
+                                       const std::uint8_t* bytes, std::uint32_t length) {
+  if (!done || written == 0) {
+    endOnOutputFailure();
+  } else if (written < length) {
+    writeUnchanged(bytes + written, static_cast<int>(length - written));
+  }
+}
+
 // Whether the console's slot sends its bytes out unchanged: it writes with
 // consoleWriteBytes to output that is not a console, and its column is its
 // own.
@@ -295,19 +306,15 @@ void writeToSlot(files::FileNumber fileNumber, const void* bytes, std::int64_t c
   // every result of a batch run comes here. The console's slot keeps its
   // pushed-back bytes on a write.
   const auto* unchanged = static_cast<const std::uint8_t*>(bytes);
-  if (!outputFailed()) {
-    // writeUnchanged's first WriteFile, made here: nearly always it takes
-    // every byte.
-    const auto length = static_cast<std::uint32_t>(count);
-    std::uint32_t written = 0;
-    if (!platform::current().WriteFile(getConsoleHandle(false), unchanged, length, &written) ||
-        written == 0) {
-      endOnOutputFailure();
-    } else if (written < length) {
-      writeUnchanged(unchanged + written, static_cast<int>(length - written));
-    }
-  }
+  const auto length = static_cast<std::uint32_t>(count);
   files::advanceColumn(slot, unchanged, count);
+  if (outputFailed()) return;
+  // writeUnchanged's first WriteFile, made here: nearly always it takes every
+  // byte.
+  std::uint32_t written = 0;
+  const platform::Bool done =
+      platform::current().WriteFile(getConsoleHandle(false), unchanged, length, &written);
+  if (!done || written != length) finishUnchanged(done, written, unchanged, length);
 }
 
 }  // namespace

@@ -25,8 +25,9 @@ FileTable fileTable;
 
 FileTable& table() { return fileTable; }
 
-// The slot whose column text written to `slot` moves. A chain is a few links
-// long at most; a loop in it is a programmer mistake.
+}  // namespace
+
+// A chain is a few links long at most.
 FileSlot& columnOwner(FileSlot& slot) {
   FileSlot* owner = &slot;
   for (int hops = 0; owner->redirection != nullptr; ++hops) {
@@ -35,26 +36,6 @@ FileSlot& columnOwner(FileSlot& slot) {
     owner = owner->redirection;
   }
   return *owner;
-}
-
-}  // namespace
-
-void advanceColumn(FileSlot& slot, const std::uint8_t* bytes, std::int64_t count) {
-  FileSlot& owner = slot.redirection == nullptr ? slot : columnOwner(slot);
-  std::int64_t lastBreak = -1;
-  for (std::int64_t i = count - 1; i >= 0; --i) {
-    if (bytes[i] == '\r' || bytes[i] == '\n') {
-      lastBreak = i;
-      break;
-    }
-  }
-  if (lastBreak >= 0) {
-    owner.column = static_cast<std::uint32_t>(count - lastBreak - 1);
-  } else {
-    owner.column += static_cast<std::uint32_t>(count);
-  }
-  // Nearly always inside the width already: no division then.
-  if (owner.width != 0 && owner.column >= owner.width) owner.column %= owner.width;
 }
 
 FileSlot* slotForNumber(FileNumber number) {

@@ -90,6 +90,10 @@ struct FileSlot {
   bool isOpen() const { return ops != nullptr; }
 };
 
+// The slot whose column text written to `slot` moves: the end of its chain
+// of redirections (a chain that loops is a programmer mistake).
+FileSlot& columnOwner(FileSlot& slot);
+
 // Number to slot: 0 the console's slot, 1..255 files, -1 the reserved slot,
 // anything else null.
 FileSlot* slotForNumber(FileNumber number);
@@ -121,7 +125,17 @@ ErrorCode writeBytesAt(FileSlot* slot, std::int64_t position, const void* source
 // LF, else further by count; modulo a width that is set. writeBytesAt does
 // this with trackColumn; a writer that reaches the device itself calls it.
 //   column 3, width 0: advanceColumn(slot, "ab\r\nxy", 6) -> column 2
-void advanceColumn(FileSlot& slot, const std::uint8_t* bytes, std::int64_t count);
+// In line: every result written in a batch run moves the console's column.
+inline void advanceColumn(FileSlot& slot, const std::uint8_t* bytes, std::int64_t count) {
+  FileSlot& owner = slot.redirection == nullptr ? slot : columnOwner(slot);
+  std::int64_t i = count;
+  while (i > 0 && bytes[i - 1] != '\r' && bytes[i - 1] != '\n') --i;
+  // i is 0 without a line end, else just behind the last one.
+  owner.column = i == 0 ? owner.column + static_cast<std::uint32_t>(count)
+                        : static_cast<std::uint32_t>(count - i);
+  // Nearly always inside the width already: no division then.
+  if (owner.width != 0 && owner.column >= owner.width) owner.column %= owner.width;
+}
 // readByte's way when no read-ahead byte can be taken directly (its
 // out-of-line part; readers call readByte).
 int readByteFromDevice(FileSlot* slot);
