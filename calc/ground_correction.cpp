@@ -28,11 +28,12 @@ float lossRatio(float perm, float cond, float freq) { return lossRatioIn<Real>(p
 float corrected(float value, float x) { return correctedIn<Real>(value, x); }
 
 std::string_view displayMask(float value) {
+  static constexpr std::string_view kMasks[] = {"#.## ", "#.# ", "## ", "### "};
+  // Counted rather than branched on: which mask a value takes changes from
+  // value to value. A NaN is below none of the limits, and takes "### ".
   const double v = value;
-  if (v < 0.995) return "#.## ";
-  if (v < 9.95) return "#.# ";
-  if (v < 99.5) return "## ";
-  return "### ";
+  const int wide = int{!(v < 0.995)} + int{!(v < 9.95)} + int{!(v < 99.5)};
+  return kMasks[wide];
 }
 
 }  // namespace pelm::calc
