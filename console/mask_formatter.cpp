@@ -236,12 +236,21 @@ std::string_view renderInto(const NumberField& field, const DecimalValue& value,
   return text.text();
 }
 
-// At namespace scope rather than inside maskState(): every value asks for
-// it several times, and a function-local static would test its guard each
-// time.
-MaskState processMask;
+// The process's mask states: the one in use, and those of the last few
+// other mask texts. The entry loop alternates between display masks; a
+// beginMask for a text one of them holds takes that state up again instead
+// of copying the text anew, and finds its first field known. At namespace
+// scope rather than inside maskState(): every value asks for it several
+// times, and a function-local static would test its guard each time.
+struct MaskStates {
+  std::array<MaskState, 4> states;
+  std::size_t inUse = 0;
+  std::size_t nextFree = 1;  // replaced next when a new text comes
+};
 
-MaskState& maskState() { return processMask; }
+MaskStates processMasks;
+
+MaskState& maskState() { return processMasks.states[processMasks.inUse]; }
 
 // Moves past the literal text up to the next field ('#', or a '.' followed
 // by '#') or the end of the mask, and returns it: the characters are
@@ -280,24 +289,16 @@ bool sameText(std::string_view a, std::string_view b) {
 // The mask's first field, for a state at the mask's first character: found
 // by the general steps the first time, and known from then on.
 const FirstField& firstField(MaskState& state) {
-  if (state.current >= 0) return state.known[static_cast<std::size_t>(state.current)];
-  for (std::size_t i = 0; i < state.known.size(); ++i) {
-    if (state.known[i].filled && sameText(state.known[i].mask, state.mask)) {
-      state.current = static_cast<int>(i);
-      return state.known[i];
-    }
+  FirstField& first = state.first;
+  if (!first.known) {
+    takeMaskLiterals(state);
+    first.start = state.position;
+    first.field = parseNumberField(state);
+    first.end = state.position;
+    takeMaskLiterals(state);
+    first.literalsEnd = state.position;
+    first.known = true;
   }
-  state.current = static_cast<int>(state.nextKnown);
-  FirstField& first = state.known[state.nextKnown];
-  state.nextKnown = (state.nextKnown + 1) % state.known.size();
-  first.filled = true;
-  first.mask = state.mask;
-  takeMaskLiterals(state);
-  first.start = state.position;
-  first.field = parseNumberField(state);
-  first.end = state.position;
-  takeMaskLiterals(state);
-  first.literalsEnd = state.position;
   return first;
 }
 
@@ -358,14 +359,24 @@ void formatValue(MaskState& state, float value, Write&& write) {
 
 }  // namespace
 
-void resetMaskState() { maskState() = MaskState{}; }
+void resetMaskState() { processMasks = MaskStates{}; }
 
 ErrorCode beginMask(std::string_view mask) {
-  MaskState& state = maskState();
-  if (!sameText(state.mask, mask)) {
-    state.mask.assign(mask);
-    state.current = -1;
+  MaskStates& masks = processMasks;
+  if (!sameText(masks.states[masks.inUse].mask, mask)) {
+    std::size_t found = 0;
+    while (found < masks.states.size() && !sameText(masks.states[found].mask, mask)) ++found;
+    if (found == masks.states.size()) {
+      // A new text: it replaces the oldest other one.
+      found = masks.nextFree;
+      MaskState& fresh = masks.states[found];
+      fresh.mask.assign(mask);
+      fresh.first = FirstField{};
+    }
+    masks.inUse = found;
+    masks.nextFree = (found + 1) % masks.states.size();
   }
+  MaskState& state = maskState();
   state.hasMask = true;
   state.position = 0;
   state.remaining = state.mask.size();

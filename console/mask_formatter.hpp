@@ -16,7 +16,6 @@
 //   writes "0.13", " ", "0.25", " "
 #pragma once
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -40,12 +39,12 @@ struct NumberField {
   int decimalPositions = 0;
 };
 
-// The first value of a mask text: where its field begins and ends, where
-// the literal text behind it ends, and the field. Worked out once for a
-// mask text, as the same few masks shape value after value.
+// The first value of a mask: where its field begins and ends, where the
+// literal text behind it ends, and the field. Worked out the first time the
+// mask shapes a value from its first character, as the same mask shapes
+// value after value.
 struct FirstField {
-  bool filled = false;
-  std::string mask;
+  bool known = false;
   std::size_t start = 0;
   std::size_t end = 0;
   std::size_t literalsEnd = 0;
@@ -60,11 +59,7 @@ struct MaskState {
   std::string mask;
   std::size_t position = 0;
   std::size_t remaining = 0;
-  // The first fields of the last few mask texts, oldest replaced first, and
-  // the entry for `mask` (-1 until it has been looked up).
-  std::array<FirstField, 4> known;
-  std::size_t nextKnown = 0;
-  int current = -1;
+  FirstField first;  // of `mask`
 };
 
 void resetMaskState();  // tests
