@@ -49,10 +49,13 @@ int runEntryLoop() {
     readSingleField(freq);
     if (isUsable(perm, cond, freq)) {
       const float x = lossRatio(perm, cond, freq);
+      // Both values first: their two divisions can run side by side.
+      const float shownPerm = corrected(perm, x);
+      const float shownCond = corrected(cond, x);
       setColour(kResultColour, 0, kKeepBackground);
       moveToColumn(0, kResultColumn);
-      showValue(corrected(perm, x));
-      showValue(corrected(cond, x));
+      showValue(shownPerm);
+      showValue(shownCond);
     }
     writeNewline(0, EndAction::LineBreak);
   }
