@@ -19,12 +19,14 @@ awk 'BEGIN { s = "1.5 2.25 "; while (length(s) < 1048576) s = s s; for (i = 0; i
 awk_prog='function show(v) { if (v < 0.995) return sprintf("%.2f ", v); if (v < 9.95) return sprintf("%.1f ", v); return sprintf("%.0f ", v) }
 { x = ($2 * 0.001) / (($1 * $3) * 5.563250277239589e-05); d = x * x + 1; printf "%s%s\n", show($1 / d), show($2 / d) }'
 
-seconds() {  # command... ; prints the best wall time of three runs
-  local best=""
-  for _ in 1 2 3; do
-    local t0 t1
-    t0=$(date +%s.%N); "$@" >/dev/null; t1=$(date +%s.%N)
-    best=$(awk -v a="$t0" -v b="$t1" -v best="$best" 'BEGIN { t = b - a; if (best == "" || t < best) best = t; printf "%.3f", best }')
+# command... ; prints the best wall time of five runs, timed by the shell
+# itself: a clock read by another program (date) would add its own start-up
+# to every run, and more to the shorter time than to the longer.
+seconds() {
+  local best="" t TIMEFORMAT=%3R
+  for _ in 1 2 3 4 5; do
+    t=$({ time "$@" >/dev/null 2>&1; } 2>&1)
+    best=$(awk -v t="$t" -v best="$best" 'BEGIN { if (best == "" || t < best) best = t; printf "%.3f", best }')
   done
   echo "$best"
 }
