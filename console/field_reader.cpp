@@ -219,14 +219,11 @@ int nextField(char* buffer, int limit, bool& real) {
 namespace {
 
 // The paths of readSingleField other than a plain field of redirected
-// input, each kept out of line: taken in line, their cursor, field buffer
-// and saved registers would cost every plain field too. The plain field's
-// scan, on the other hand, is taken into readSingleField whole (it lies in
-// another file, and is otherwise left a call).
-[[gnu::noinline]] ErrorCode readDeclinedField(float& destination) {
-  return readFieldGenerally(destination);
-}
-
+// input (this one and readFieldGenerally) are kept out of line: taken in
+// line, their cursor, field buffer and saved registers would cost every
+// plain field too. The plain field's scan, on the other hand, is taken into
+// readSingleField whole (it lies in another file, and is otherwise left a
+// call).
 [[gnu::noinline]] ErrorCode readEnteredField(float& destination) {
   {
     ByteCursor bytes;
@@ -250,10 +247,10 @@ namespace {
       return ErrorCode::Success;
     }
   }
-  return readDeclinedField(destination);
+  return readFieldGenerally(destination);
 }
 
-ErrorCode readFieldGenerally(float& destination) {
+[[gnu::noinline]] ErrorCode readFieldGenerally(float& destination) {
   char field[kFieldLimit + 1];
   bool real = false;
   const int length = nextField(field, kFieldLimit, real);

@@ -245,7 +245,6 @@ std::string_view renderInto(const NumberField& field, const DecimalValue& value,
 struct MaskStates {
   std::array<MaskState, 4> states;
   std::size_t inUse = 0;
-  std::size_t nextFree = 1;  // replaced next when a new text comes
 };
 
 MaskStates processMasks;
@@ -367,14 +366,14 @@ ErrorCode beginMask(std::string_view mask) {
     std::size_t found = 0;
     while (found < masks.states.size() && !sameText(masks.states[found].mask, mask)) ++found;
     if (found == masks.states.size()) {
-      // A new text: it replaces the oldest other one.
-      found = masks.nextFree;
+      // A new text takes the state after the one in use: the states are
+      // filled and replaced in turn.
+      found = (masks.inUse + 1) % masks.states.size();
       MaskState& fresh = masks.states[found];
       fresh.mask.assign(mask);
       fresh.first = FirstField{};
     }
     masks.inUse = found;
-    masks.nextFree = (found + 1) % masks.states.size();
   }
   MaskState& state = maskState();
   state.hasMask = true;

@@ -344,7 +344,7 @@ void writeConsoleText(std::string_view bytes, int flags) {
 void writeText(files::FileNumber fileNumber, std::string_view bytes, EndAction endAction) {
   if (!bytes.empty())
     writeToSlot(fileNumber, bytes.data(), static_cast<std::int64_t>(bytes.size()));
-  if (endAction == EndAction::LineBreak) writeToSlot(fileNumber, "\r\n", 2);
+  writeNewline(fileNumber, endAction);
 }
 
 void writeNewline(files::FileNumber fileNumber, EndAction endAction) {
