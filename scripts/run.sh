@@ -4,6 +4,5 @@
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 "$root/scripts/deps.sh" build >&2
-cmake -S "$root" -B "$root/build/run" -G Ninja -DCMAKE_BUILD_TYPE=Release -DPELM_TESTS=OFF >&2
-cmake --build "$root/build/run" --target pelm >&2
+"$root/scripts/release_build.sh" "$root/build/run" >&2
 exec "$root/build/run/app/pelm"

@@ -64,5 +64,8 @@ scripts/windows_tests.sh --e2e build/release/app/pelm build/windows
 stage "packages: .deb, .tar.gz and the Windows .zip, installed and run"
 JOBS="$jobs" scripts/package.sh
 tests/e2e/packages_e2e.sh dist build/package-linux
+# The packaged program is built with a profile of its batch path: it gives
+# the fixtures' bytes too.
+tests/e2e/batch_e2e.sh build/package-linux/app/pelm
 
 stage "all tests passed"
