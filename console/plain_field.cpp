@@ -151,15 +151,27 @@ const std::uint8_t* scanPlainField(const std::uint8_t* first, const std::uint8_t
   // Both scans leave a byte at hand behind the run.
   const std::uint8_t* after = afterDelimiter(run.end, last);
   if (after == nullptr) return nullptr;
+  value = plainFieldValue(run.digits, run.fraction);
+  return after;
+}
+
+float plainFieldValue(std::uint64_t digits, int fraction) {
+  // The digits are below 2^53: exact in binary64, and signed converts alike.
+  const auto exact = static_cast<double>(static_cast<std::int64_t>(digits));
+  if (digits < kProductDigitsLimit && fraction <= kProductFractionLimit) {
+    // Nearly every field. A multiplication waits a few cycles where the
+    // division waits several times as long, on the unit the correction's
+    // divisions need. Why the result is the same is in the header.
+    static constexpr double kInversePowers[] = {1e0, 1e-1, 1e-2, 1e-3, 1e-4, 1e-5, 1e-6, 1e-7};
+    return static_cast<float>(exact * kInversePowers[fraction]);
+  }
   // The general way: integer text converts exactly and rounds once to
   // binary32; real text is digits / 10^k correctly rounded to binary64 (all
   // three exact), then rounded to binary32. Integer text divides by 1,
-  // which changes nothing. The digits are below 2^53: signed converts alike.
+  // which changes nothing.
   static constexpr double kPowers[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                        1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
-  const auto digits = static_cast<double>(static_cast<std::int64_t>(run.digits));
-  value = static_cast<float>(digits / kPowers[run.fraction]);
-  return after;
+  return static_cast<float>(exact / kPowers[fraction]);
 }
 
 }  // namespace pelm::console

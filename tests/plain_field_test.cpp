@@ -142,6 +142,25 @@ TEST_F(PlainField, AgreesWithTheGeneralWayOnManyGeneratedFields) {
   }
 }
 
+// The product by 10^-k in place of the quotient by 10^k: the same single
+// for every integer below the limit and every count of decimals it covers,
+// and the quotient's single just past the limits.
+TEST_F(PlainField, ValuesByProductAreTheQuotientsForEveryShortField) {
+  constexpr double kPowers[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8};
+  for (int k = 0; k <= kProductFractionLimit; ++k) {
+    const double power = kPowers[k];
+    std::uint64_t differ = 0;
+    for (std::uint64_t a = 0; a < kProductDigitsLimit; ++a) {
+      const auto quotient = static_cast<float>(static_cast<double>(a) / power);
+      differ += bits(plainFieldValue(a, k)) != bits(quotient);
+    }
+    EXPECT_EQ(differ, 0U) << "with " << k << " decimals";
+  }
+  EXPECT_EQ(bits(plainFieldValue(kProductDigitsLimit + 1, 8)),
+            bits(static_cast<float>(static_cast<double>(kProductDigitsLimit + 1) / 1e8)));
+  EXPECT_EQ(bits(plainFieldValue(6737, 2)), bits(67.37f));
+}
+
 // Whether the bytes begin with a plain field whose end they settle: the
 // header's description, read byte by byte.
 bool plainAndSettled(const std::string& bytes) {
