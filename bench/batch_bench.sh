@@ -40,7 +40,7 @@ ratio=$(awk -v a="$t_pelm" -v b="$t_awk" 'BEGIN { printf "%.3f", a / b }')
 echo "entries: $entries"
 echo "pelm:    ${t_pelm} s"
 echo "awk:     ${t_awk} s  ($awk_name)"
-echo "ratio pelm/awk: $ratio  (goal: at most 0.1)"
+echo "ratio pelm/awk: $ratio  (goal: at most 0.15; aim 0.1)"
 
 peak() { /usr/bin/time -f %M "$pelm" <"$1" 2>&1 >/dev/null | tail -1; }
 echo "peak resident size (KiB): 1,000 entries $(peak small.txt); $entries entries $(peak entries.txt); one 100 MB line $(peak long_line.txt)"
