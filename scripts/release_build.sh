@@ -38,8 +38,13 @@ configure "$build" use "$@"
 if [[ "$(stamp)" != "$before" || ! -d $counts ]]; then
   echo "release_build: training run of $training/app/pelm" >&2
   rm -rf "$counts"
-  "$root/bench/bench_entries.sh" 200000 7 | "$training/app/pelm" >/dev/null
-  "$root/tests/e2e/generate_entries.sh" 20000 3 | "$training/app/pelm" >/dev/null
+  # In the training build's directory: pelm keeps its settings file in the
+  # directory it runs in, and the build leaves none anywhere else.
+  (
+    cd "$training"
+    "$root/bench/bench_entries.sh" 200000 7 | app/pelm >/dev/null
+    "$root/tests/e2e/generate_entries.sh" 20000 3 | app/pelm >/dev/null
+  )
   cmake --build "$build" --target clean
 fi
 cmake --build "$build" -j "$jobs" --target pelm
