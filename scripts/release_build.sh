@@ -35,7 +35,8 @@ stamp() { stat -c '%Y %s' "$training/app/pelm" 2>/dev/null || true; }
 before="$(stamp)"
 cmake --build "$training" -j "$jobs" --target pelm
 configure "$build" use "$@"
-if [[ "$(stamp)" != "$before" || ! -d $counts ]]; then
+# The mark is left only by a training run that ended well.
+if [[ "$(stamp)" != "$before" || ! -e $counts/trained ]]; then
   echo "release_build: training run of $training/app/pelm" >&2
   rm -rf "$counts"
   # In the training build's directory: pelm keeps its settings file in the
@@ -45,6 +46,8 @@ if [[ "$(stamp)" != "$before" || ! -d $counts ]]; then
     "$root/bench/bench_entries.sh" 200000 7 | app/pelm >/dev/null
     "$root/tests/e2e/generate_entries.sh" 20000 3 | app/pelm >/dev/null
   )
+  mkdir -p "$counts"
+  touch "$counts/trained"
   cmake --build "$build" --target clean
 fi
 cmake --build "$build" -j "$jobs" --target pelm
