@@ -11,26 +11,24 @@ dist="$root/dist"
 rm -rf "$dist"
 mkdir -p "$dist"
 
-# package BUILD_DIR GENERATORS [cmake args...]: the release build of pelm
-# alone (no tests), packed by CPack, the packages moved to dist/. The native
-# build is optimised with the profile of a training run
-# (scripts/release_build.sh); a cross build cannot run its training.
-package() {
+# pack BUILD_DIR GENERATORS: the release build of pelm in BUILD_DIR packed
+# by CPack, the packages moved to dist/.
+pack() {
   local build="$1" generators="$2"
-  shift 2
-  if [[ $* == *CMAKE_TOOLCHAIN_FILE* ]]; then
-    cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DPELM_TESTS=OFF "$@" >/dev/null
-    cmake --build "$build" -j "$jobs" --target pelm
-  else
-    JOBS="$jobs" "$root/scripts/release_build.sh" "$build" "$@"
-  fi
   rm -rf "$build/packages"
   (cd "$build" && cpack -G "$generators" -B "$build/packages" >/dev/null)
   find "$build/packages" -maxdepth 1 -type f \( -name '*.deb' -o -name '*.tar.gz' -o -name '*.zip' \) \
     -exec mv {} "$dist/" \;
 }
 
-package "$root/build/package-linux" "DEB;TGZ"
-package "$root/build/package-windows" ZIP \
-  -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake"
+# The native build is optimised with the profile of a training run; the
+# cross build is a plain Release build, as its training could not run here.
+JOBS="$jobs" "$root/scripts/release_build.sh" "$root/build/package-linux"
+pack "$root/build/package-linux" "DEB;TGZ"
+
+windows="$root/build/package-windows"
+cmake -S "$root" -B "$windows" -G Ninja -DCMAKE_BUILD_TYPE=Release -DPELM_TESTS=OFF \
+  -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" >/dev/null
+cmake --build "$windows" -j "$jobs" --target pelm
+pack "$windows" ZIP
 ls -l "$dist"
