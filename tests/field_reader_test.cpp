@@ -12,15 +12,13 @@
 #include <filesystem>
 #include <fstream>
 #include <limits>
-#include <memory>
 #include <random>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include "files/file_device.hpp"
 #include "files/file_table.hpp"
-#include "platform/model/model_console.hpp"
+#include "tests/support/redirected_input.hpp"
 
 namespace pelm::console {
 namespace {
@@ -273,37 +271,11 @@ TEST_F(FieldReader, CharactersComeBackAsUnsignedBytesAndStepBack) {
 
 // ---- Redirected input: fields from the console's slot -----------------------
 
-ErrorCode discardWrite(files::FileSlot&, const std::uint8_t*, std::int64_t) {
-  return ErrorCode::Success;
-}
-
 // Standard input comes from the model console; the console's slot reads it
 // as the line input fills it in when input is redirected.
 class RedirectedFields : public ::testing::Test {
  protected:
-  void SetUp() override {
-    files::resetFileTable();
-    resetInputSource();
-    ops_.readBytes = files::readStandardInput;
-    ops_.writeBytes = discardWrite;
-  }
-  void TearDown() override {
-    resetInputSource();
-    files::resetFileTable();
-    platform::install(nullptr);
-  }
-
-  void start(std::string input) {
-    platform::ModelConfig config;
-    config.inputIsConsole = false;
-    config.outputIsConsole = false;
-    config.standardInput = std::move(input);
-    model_ = std::make_unique<platform::ModelConsole>(config);
-    platform::install(model_.get());
-    files::consoleSlot() = files::FileSlot{};  // no byte held back from an earlier stream
-    files::consoleSlot().ops = &ops_;
-    ASSERT_EQ(selectInputFile(0), ErrorCode::Success);
-  }
+  void start(std::string input) { ASSERT_EQ(input_.start(std::move(input)), ErrorCode::Success); }
 
   // One entry as the entry loop makes it: three fields, then its results
   // and line break written to the console.
@@ -313,8 +285,7 @@ class RedirectedFields : public ::testing::Test {
     return values;
   }
 
-  files::FileOps ops_;
-  std::unique_ptr<platform::ModelConsole> model_;
+  testing::RedirectedInput input_;
 };
 
 TEST_F(RedirectedFields, NumbersAnEntryDoesNotReadStayForTheNext) {

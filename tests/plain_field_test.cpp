@@ -5,7 +5,6 @@
 #include <bit>
 #include <cstdint>
 #include <iterator>
-#include <memory>
 #include <optional>
 #include <random>
 #include <string>
@@ -13,9 +12,8 @@
 #include <vector>
 
 #include "console/field_reader.hpp"
-#include "files/file_device.hpp"
 #include "files/file_table.hpp"
-#include "platform/model/model_console.hpp"
+#include "tests/support/redirected_input.hpp"
 
 namespace pelm::console {
 namespace {
@@ -217,10 +215,6 @@ TEST_F(PlainField, TakesExactlyThePlainFieldsWithTheGeneralWaysValues) {
 
 // ---- Through the field reader ---------------------------------------------------
 
-ErrorCode discardWrite(files::FileSlot&, const std::uint8_t*, std::int64_t) {
-  return ErrorCode::Success;
-}
-
 using Reader = ErrorCode (*)(float&);
 
 // Field lines of plain fields and nearly plain ones, with every kind of
@@ -270,33 +264,13 @@ TEST_F(PlainField, EnteredLinesReadAsTheGeneralWayReadsThem) {
 // as when input is redirected.
 class RedirectedPlainFields : public PlainField {
  protected:
-  void SetUp() override {
-    PlainField::SetUp();
-    if (IsSkipped()) return;
-    ops_.readBytes = files::readStandardInput;
-    ops_.writeBytes = discardWrite;
-  }
-  void TearDown() override {
-    resetInputSource();
-    files::resetFileTable();
-    platform::install(nullptr);
-  }
-
   // `reads` fields by `reader`, with a result line written after every
   // third as the entry loop does, then every byte left: the values' bits
   // and the rest of the stream.
   std::pair<std::vector<std::uint32_t>, std::string> readStream(const std::string& input,
                                                                 Reader reader, int reads) {
     files::resetFileTable();
-    platform::ModelConfig config;
-    config.inputIsConsole = false;
-    config.outputIsConsole = false;
-    config.standardInput = input;
-    model_ = std::make_unique<platform::ModelConsole>(config);
-    platform::install(model_.get());
-    files::consoleSlot() = files::FileSlot{};
-    files::consoleSlot().ops = &ops_;
-    EXPECT_EQ(selectInputFile(0), ErrorCode::Success);
+    EXPECT_EQ(input_.start(input), ErrorCode::Success);
     std::vector<std::uint32_t> values;
     for (int i = 0; i < reads; ++i) {
       float value = -99.0f;
@@ -309,8 +283,7 @@ class RedirectedPlainFields : public PlainField {
     return {values, rest};
   }
 
-  files::FileOps ops_;
-  std::unique_ptr<platform::ModelConsole> model_;
+  testing::RedirectedInput input_;
 };
 
 // Each line placed so that the read-ahead's next piece begins at each of
