@@ -9,8 +9,8 @@
 #include <random>
 #include <vector>
 
-#include "calc/correction_formula.hpp"
-#include "calc/extended_real.hpp"
+#include "correction/correction_formula.hpp"
+#include "correction/extended_real.hpp"
 #include "tests/support/x87_reference.hpp"
 
 namespace {
@@ -26,8 +26,9 @@ double nanosecondsPerEntry(const std::vector<Entry>& entries, float* sink) {
     float sum = 0;
     const auto start = std::chrono::steady_clock::now();
     for (const Entry& e : entries) {
-      const float x = pelm::calc::lossRatioIn<Real>(e.perm, e.cond, e.freq);
-      sum += pelm::calc::correctedIn<Real>(e.perm, x) + pelm::calc::correctedIn<Real>(e.cond, x);
+      const float x = pelm::correction::lossRatioIn<Real>(e.perm, e.cond, e.freq);
+      sum += pelm::correction::correctedIn<Real>(e.perm, x) +
+             pelm::correction::correctedIn<Real>(e.cond, x);
     }
     const double ns =
         std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
@@ -50,11 +51,11 @@ int main(int argc, char** argv) {
          std::pow(10.0f, -1 + 4 * unit(rng))};
   }
   float sink = 0;
-  const double soft = nanosecondsPerEntry<pelm::calc::ExtendedReal>(entries, &sink);
+  const double soft = nanosecondsPerEntry<pelm::correction::ExtendedReal>(entries, &sink);
   std::printf("entries: %lld (best of 5 runs)\n", count);
   std::printf("portable ExtendedReal: %.1f ns per entry\n", soft);
   if constexpr (pelm::testing::kHaveX87) {
-    const double hard = nanosecondsPerEntry<pelm::calc::LongDoubleReal>(entries, &sink);
+    const double hard = nanosecondsPerEntry<pelm::correction::LongDoubleReal>(entries, &sink);
     std::printf("x87 long double:       %.1f ns per entry\n", hard);
     std::printf("ratio portable/x87:    %.2f\n", soft / hard);
   }

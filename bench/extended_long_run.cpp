@@ -14,16 +14,16 @@
 #include <cstdlib>
 #include <random>
 
-#include "calc/correction_formula.hpp"
-#include "calc/extended_real.hpp"
+#include "correction/correction_formula.hpp"
+#include "correction/extended_real.hpp"
 #include "tests/support/x87_reference.hpp"
 
 namespace {
 
-using pelm::calc::correctedIn;
-using pelm::calc::ExtendedReal;
-using pelm::calc::LongDoubleReal;
-using pelm::calc::lossRatioIn;
+using pelm::correction::correctedIn;
+using pelm::correction::ExtendedReal;
+using pelm::correction::LongDoubleReal;
+using pelm::correction::lossRatioIn;
 
 std::uint32_t bits(float v) { return std::bit_cast<std::uint32_t>(v); }
 

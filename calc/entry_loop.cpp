@@ -1,7 +1,7 @@
 #include "calc/entry_loop.hpp"
 
-#include "calc/ground_correction.hpp"
 #include "calc/services.hpp"
+#include "correction/ground_correction.hpp"
 
 namespace pelm::calc {
 namespace {
@@ -27,7 +27,7 @@ void writeBanner() {
 
 // The value in the mask its size calls for (displayMask), at the cursor.
 void showValue(float value) {
-  beginMask(displayMask(value));
+  beginMask(correction::displayMask(value));
   formatSingle(0, value, EndAction::None);
   endMask(0);
 }
@@ -47,11 +47,11 @@ int runEntryLoop() {
     readSingleField(perm);
     readSingleField(cond);
     readSingleField(freq);
-    if (isUsable(perm, cond, freq)) {
-      const float x = lossRatio(perm, cond, freq);
+    if (correction::isUsable(perm, cond, freq)) {
+      const float x = correction::lossRatio(perm, cond, freq);
       // Both values first: their two divisions can run side by side.
-      const float shownPerm = corrected(perm, x);
-      const float shownCond = corrected(cond, x);
+      const float shownPerm = correction::corrected(perm, x);
+      const float shownCond = correction::corrected(cond, x);
       setColour(kResultColour, 0, kKeepBackground);
       moveToColumn(0, kResultColumn);
       showValue(shownPerm);

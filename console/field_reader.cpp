@@ -7,8 +7,8 @@
 #include <string>
 #include <utility>
 
-#include "console/number_text.hpp"
-#include "console/plain_field.hpp"
+#include "numbers/field_scan.hpp"
+#include "numbers/plain_field.hpp"
 
 namespace pelm::console {
 namespace {
@@ -103,40 +103,6 @@ class ByteCursor {
   files::ReadAhead* ahead_ = nullptr;
 };
 
-bool isBlank(int ch) { return ch == ' ' || ch == '\t'; }
-
-// After a carriage return a line feed belongs to the same line end; any other
-// character begins what follows.
-void finishCarriageReturn(ByteCursor& bytes) {
-  const int next = bytes.next();
-  if (next >= 0 && next != '\n') bytes.unread(next);
-}
-
-// The character that stopped a field at a blank, at the end of input or at the
-// length limit: blanks run on, one comma or line end goes with the field, and
-// anything else is left to begin the next field.
-void finishDelimiter(ByteCursor& bytes, int ch) {
-  while (isBlank(ch)) ch = bytes.next();
-  if (ch < 0 || ch == ',' || ch == '\n') return;
-  if (ch == '\r') {
-    finishCarriageReturn(bytes);
-    return;
-  }
-  bytes.unread(ch);
-}
-
-// Integer text of up to 9 characters fits 32 bits and of up to 18 fits 64
-// (an '&' radix wraps in 64 bits whatever its length); the rest is read as
-// real text.
-float fieldValue(const char* field, int length, bool real) {
-  if (!real && length <= 9) return static_cast<float>(textToInt32(field, length));
-  if (!real && (length <= 18 || field[0] == '&')) {
-    return static_cast<float>(textToInt64(field, length));
-  }
-  // binary64 first, then binary32: real text is rounded twice.
-  return static_cast<float>(textToReal(field, length));
-}
-
 }  // namespace
 
 InputSource& inputSource() { return input; }
@@ -168,52 +134,8 @@ void unreadFieldChar(int ch) {
 }
 
 int nextField(char* buffer, int limit, bool& real) {
-  assert(buffer != nullptr && limit >= 0);
-  real = false;
   ByteCursor bytes;
-  int ch = bytes.next();
-  while (isBlank(ch)) ch = bytes.next();
-  int length = 0;
-  bool quoted = false;
-  bool radixSeen = false;
-  while (ch >= 0 && length < limit) {
-    // Digits make up most of an entry, and none of the rules below concerns
-    // them, in quotes or out.
-    if (ch >= '0' && ch <= '9') {
-      buffer[length++] = static_cast<char>(ch);
-      ch = bytes.next();
-      continue;
-    }
-    if (ch == '\n' || (ch == ',' && !quoted)) {
-      buffer[length] = '\0';
-      return length;
-    }
-    if (ch == '\r') {
-      buffer[length] = '\0';
-      finishCarriageReturn(bytes);
-      return length;
-    }
-    if (isBlank(ch) && !quoted) break;
-    if (ch == '"' && (quoted || length == 0)) {
-      quoted = !quoted;
-    } else {
-      char stored = static_cast<char>(ch);
-      if (ch == '&') {
-        radixSeen = true;
-      } else if (!radixSeen) {
-        if (ch == '.' || ch == 'E' || ch == 'e') real = true;
-        if (ch == 'D' || ch == 'd') {
-          stored = ch == 'D' ? 'E' : 'e';
-          real = true;
-        }
-      }
-      buffer[length++] = stored;
-    }
-    ch = bytes.next();
-  }
-  buffer[length] = '\0';
-  finishDelimiter(bytes, ch);
-  return length;
+  return numbers::scanField(bytes, buffer, limit, real);
 }
 
 namespace {
@@ -225,14 +147,9 @@ namespace {
 // readSingleField whole (it lies in another file, and is otherwise left a
 // call).
 [[gnu::noinline]] ErrorCode readEnteredField(float& destination) {
-  {
-    ByteCursor bytes;
-    if (const std::uint8_t* after = scanPlainField(bytes.at(), bytes.end(), destination)) {
-      bytes.skipTo(after);
-      return ErrorCode::Success;
-    }
-  }
-  return readFieldGenerally(destination);
+  ByteCursor bytes;
+  destination = numbers::readField(bytes);
+  return ErrorCode::Success;
 }
 
 }  // namespace
@@ -242,7 +159,7 @@ namespace {
   // Redirected input, once per field of every entry: the read-ahead window
   // is the span, without the cursor's bookkeeping.
   if (files::ReadAhead* ahead = files::directReadAhead(input.sourceSlot)) {
-    if (const std::uint8_t* after = scanPlainField(ahead->next, ahead->end, destination)) {
+    if (const std::uint8_t* after = numbers::scanPlainField(ahead->next, ahead->end, destination)) {
       ahead->next = after;
       return ErrorCode::Success;
     }
@@ -251,10 +168,8 @@ namespace {
 }
 
 [[gnu::noinline]] ErrorCode readFieldGenerally(float& destination) {
-  char field[kFieldLimit + 1];
-  bool real = false;
-  const int length = nextField(field, kFieldLimit, real);
-  destination = fieldValue(field, length, real);
+  ByteCursor bytes;
+  destination = numbers::readFieldGenerally(bytes);
   return ErrorCode::Success;
 }
 

@@ -1,14 +1,8 @@
-// Entry fields: the next field of the entered line (or of the standard input
-// stream when input is redirected), split at blanks, commas and line ends,
-// with quotes, and converted to binary32 by the field grammar: integer text
-// (decimal, or &H/&O/&B radixes), real text ('.', E, D exponents, hex reals,
-// INF/INFINITY/NAN), at most 67 characters; number_text.hpp converts the
-// text. Reading a field never fails: an empty, missing or malformed field
-// gives 0 or its leading numeric part.
-//   "15 5 10"  -> 15, 5, 10        "1,,5" -> 1, 0, 5      "1 2 3 4" -> 1, 2, 3
-//   "&H1F" -> 31    "1d2" -> 100    "0x1A" -> 0    "0x1A." -> 26    "12abc" -> 12
-//   "16777217" -> 16777216          "1.00000005960464478" -> 1.0 (binary64 first)
-//   70 digits "1" -> +infinity (the first 67), then 111
+// Entry fields for the calculator: the next field of the entered line, or of
+// the standard input stream (or a numbered file) when input is redirected,
+// split and converted as numbers/field_scan.hpp has it. This unit keeps the
+// process's input source and serves its bytes to that scan.
+//   setInputText("15 5 10"): readSingleField gives 15, 5, 10, then 0
 // Redirected input ("15 5 10 4\n1 1\n" on standard input, selectInputFile(0)):
 // the first entry reads 15, 5, 10 and the 4 stays for the next: 4, 1, 1.
 #pragma once
@@ -18,11 +12,11 @@
 
 #include "files/error_code.hpp"
 #include "files/file_table.hpp"
+#include "numbers/field_scan.hpp"
 
 namespace pelm::console {
 
-// A field keeps at most this many characters; the rest begins the next one.
-constexpr int kFieldLimit = 67;
+using numbers::kFieldLimit;
 
 // Where fields come from: a numbered file's slot, or else the entered text
 // from `position` on.
@@ -45,13 +39,7 @@ ErrorCode readSingleField(float& destination);
 // The next field by the general scan (nextField) and conversion; always
 // Success.
 ErrorCode readFieldGenerally(float& destination);
-// Scans the next field into `buffer` (room for limit + 1 bytes), stores at
-// most `limit` characters and a terminating zero, and returns the count.
-// `real` tells whether a '.', E or D (not after an '&') made it real text.
-// The separator that ended the field is consumed; a character that begins
-// the next field is put back. At the end of input: 0, nothing consumed.
-//   "12 , 34" -> "12" then "34"     "\"1 2\" 3" -> "1 2" then "3"
-//   "1d-2"    -> "1e-2", real        "&Hd"       -> "&Hd", not real
+// Scans the next field of the source as numbers::scanField does.
 int nextField(char* buffer, int limit, bool& real);
 // The next byte as 0 to 255 (255 is an ordinary byte), or -1 at the end.
 int readFieldChar();

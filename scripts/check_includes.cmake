@@ -3,10 +3,14 @@
 # link (the libraries link one way only through their own headers); this
 # check is what stops it. Run by ctest as LayerIncludes.
 #
-# The rules, for the files under app/, calc/, console/, files/ and
-# platform/ (tests/ and bench/ may include anything):
+# The rules, for the files under app/, calc/, console/, files/, platform/,
+# numbers/ and correction/ (tests/ and bench/ may include anything):
 # - a layer includes its own headers and those of the layers below it:
 #   app -> calc -> console -> files -> platform;
+# - the pure libraries need no console: numbers/ includes only its own
+#   headers, correction/ its own and those of numbers/, and both only the
+#   C++ standard headers besides (no ".h" header: no POSIX or Windows API);
+#   console/ may use numbers/, calc/ and app/ both;
 # - the layers above platform/ see its interface (platform/*.hpp) only,
 #   never a backend; a backend includes the interface and its own files,
 #   and the terminal backend (posix/) also the model console it draws;
@@ -26,10 +30,13 @@ if(NOT DEFINED ROOT)
   get_filename_component(ROOT "${CMAKE_CURRENT_LIST_DIR}/.." ABSOLUTE)
 endif()
 
-set(layers app calc console files platform)
-set(may_include_app app calc console files platform)
-set(may_include_calc calc console files platform)
-set(may_include_console console files platform)
+set(layers app calc console files platform numbers correction)
+set(may_include_app app calc console files platform numbers correction)
+set(may_include_calc calc console files platform numbers correction)
+set(may_include_console console files platform numbers)
+set(may_include_numbers numbers)
+set(may_include_correction correction numbers)
+set(pure_parts numbers correction)
 set(may_include_files files platform)
 set(may_include_platform platform)
 set(may_include_platform/model platform platform/model)
@@ -41,7 +48,7 @@ set(may_include_platform/win32 platform platform/win32)
 function(part_of path out)
   if(path MATCHES "^platform/([^/]+)/")
     set(part "platform/${CMAKE_MATCH_1}")
-  elseif(path MATCHES "^(app|calc|console|files|platform|tests|bench)/")
+  elseif(path MATCHES "^(app|calc|console|files|platform|numbers|correction|tests|bench)/")
     set(part "${CMAKE_MATCH_1}")
   else()
     set(part "")
@@ -58,7 +65,7 @@ function(project_path_of including_dir delimiter name out)
     set(path "${name}")
   elseif(delimiter STREQUAL "\"" AND name MATCHES "^\\.")
     set(path "${including_dir}/${name}")
-  elseif(name MATCHES "^(app|calc|console|files|platform|tests|bench)/")
+  elseif(name MATCHES "^(app|calc|console|files|platform|numbers|correction|tests|bench)/")
     set(path "${name}")
   endif()
   if(path)
@@ -115,7 +122,10 @@ foreach(source IN LISTS sources)
       continue()
     endif()
     string(TOLOWER "${name}" lower)
-    if(lower MATCHES "${windows_headers}" AND NOT part STREQUAL "platform/win32")
+    if(part IN_LIST pure_parts AND lower MATCHES "\\.h$")
+      message("${where}: ${part} is pure, and includes only the C++ standard headers")
+      math(EXPR faults "${faults} + 1")
+    elseif(lower MATCHES "${windows_headers}" AND NOT part STREQUAL "platform/win32")
       message("${where}: the Windows headers belong to platform/win32 alone")
       math(EXPR faults "${faults} + 1")
     elseif(lower MATCHES "${terminal_headers}" AND NOT part STREQUAL "platform/posix")
@@ -127,7 +137,8 @@ endforeach()
 
 if(faults GREATER 0)
   message(FATAL_ERROR "${faults} include(s) against the layers' grain "
-                      "(app -> calc -> console -> files -> platform; see scripts/check_includes.cmake)")
+                      "(app -> calc -> console -> files -> platform, and the pure numbers and correction;"
+                      " see scripts/check_includes.cmake)")
 endif()
 list(LENGTH sources count)
 message(STATUS "includes of ${count} files follow the layers")

@@ -32,6 +32,22 @@ set(cases
     "app|#include <csignal>|against"
     "platform/win32|#include <signal.h>|against"
     "platform/model|#include <sys/ioctl.h>|against"
+    "numbers|#include \"console/field_reader.hpp\"|against"
+    "numbers|#include \"correction/ground_correction.hpp\"|against"
+    "numbers|#include \"platform/platform.hpp\"|against"
+    "correction|#include \"calc/entry_loop.hpp\"|against"
+    "correction|#include \"files/file_table.hpp\"|against"
+    "numbers|#include <unistd.h>|against"
+    "correction|#include <stdio.h>|against"
+    "files|#include \"numbers/number_text.hpp\"|against"
+    "platform|#include \"correction/ground_correction.hpp\"|against"
+    "console|#include \"correction/ground_correction.hpp\"|against"
+    "numbers|#include \"numbers/number_text.hpp\"|with"
+    "numbers|#include \"number_text.hpp\"|with"
+    "numbers|#include <charconv>|with"
+    "correction|#include \"numbers/wide_unsigned.hpp\"|with"
+    "console|#include \"numbers/number_text.hpp\"|with"
+    "calc|#include \"correction/ground_correction.hpp\"|with"
     "app|#include \"calc/entry_loop.hpp\"|with"
     "app|#include \"platform/platform.hpp\"|with"
     "calc|#include \"files/file_table.hpp\"|with"
@@ -53,7 +69,8 @@ set(cases
 set(headers
     calc/entry_loop.hpp console/key_queue.hpp files/file_table.hpp platform/platform.hpp
     platform/model/model_console.hpp platform/posix/terminal_platform.hpp
-    platform/win32/win32_platform.hpp tests/support/scenario.hpp)
+    platform/win32/win32_platform.hpp tests/support/scenario.hpp console/field_reader.hpp
+    numbers/number_text.hpp numbers/wide_unsigned.hpp correction/ground_correction.hpp)
 
 file(REMOVE_RECURSE "${WORK}")
 foreach(header IN LISTS headers)

@@ -2,7 +2,7 @@
 // worked values of toDecimal and roundOffDigits, the digits against the
 // exact value of generated singles, and toDecimal against the conversion
 // taken one power of two at a time.
-#include "console/decimal_conversion.hpp"
+#include "numbers/decimal_conversion.hpp"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +18,7 @@
 
 #include "tests/generated_singles.hpp"
 
-namespace pelm::console {
+namespace pelm::numbers {
 namespace {
 
 float single(std::uint32_t bits) { return std::bit_cast<float>(bits); }
@@ -248,4 +248,4 @@ TEST(DecimalConversion, ToDecimalMatchesTheStepByStepConversion) {
 }
 
 }  // namespace
-}  // namespace pelm::console
+}  // namespace pelm::numbers

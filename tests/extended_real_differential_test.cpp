@@ -14,11 +14,11 @@
 #include <random>
 #include <vector>
 
-#include "calc/correction_formula.hpp"
-#include "calc/extended_real.hpp"
+#include "correction/correction_formula.hpp"
+#include "correction/extended_real.hpp"
 #include "tests/support/x87_reference.hpp"
 
-namespace pelm::calc {
+namespace pelm::correction {
 namespace {
 
 using testing::kHaveX87;
@@ -388,4 +388,4 @@ TEST_F(ExtendedDifferential, RandomOperationChainsAgree) {
 }
 
 }  // namespace
-}  // namespace pelm::calc
+}  // namespace pelm::correction

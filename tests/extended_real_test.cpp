@@ -1,4 +1,4 @@
-#include "calc/extended_real.hpp"
+#include "correction/extended_real.hpp"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 
 #include "tests/support/x87_reference.hpp"
 
-namespace pelm::calc {
+namespace pelm::correction {
 namespace {
 
 using testing::Encoding;
@@ -242,4 +242,4 @@ TEST_F(ExtendedRealTest, AdditionCancelsAndAlignsExactly) {
 }
 
 }  // namespace
-}  // namespace pelm::calc
+}  // namespace pelm::correction

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "files/file_table.hpp"
+#include "numbers/entry_text.hpp"
 #include "tests/support/redirected_input.hpp"
 
 namespace pelm::console {
@@ -443,6 +444,36 @@ TEST_F(RedirectedFields, ANumberedFileCanBeTheSource) {
   EXPECT_TRUE(endOfRedirectedInput());
   files::resetFileTable();
   fs::remove(file);
+}
+
+// The pure entry reader (numbers/entry_text.hpp), which the formats and other
+// front ends use, reads the very entries that batch use reads from the
+// console's slot: random streams of every kind of field and separator, long
+// enough to cross the read-ahead's pieces.
+TEST_F(RedirectedFields, ThePureEntryReaderReadsTheSameEntries) {
+  const char* pieces[] = {"15",  "5.5", "1d2",   "&H1F", "-3",    "\"1 2\"", "0x1A.", "1e40",
+                          "nan", ".",   "12abc", "\xff", "67.37", "0.9374",  "135.6", "1234567",
+                          " ",   "  ",  "\t",    ",",    "\n",    "\r\n",    "\r",    "\""};
+  std::mt19937 random(17);
+  for (int round = 0; round < 60; ++round) {
+    std::string text;
+    const std::size_t count = random() % 3000;
+    for (std::size_t i = 0; i < count; ++i) text += pieces[random() % std::size(pieces)];
+    SCOPED_TRACE(round);
+    start(text);
+    std::vector<float> fromConsole;
+    while (!endOfRedirectedInput()) {
+      for (int i = 0; i < 3; ++i) fromConsole.push_back(readOne());
+    }
+    std::vector<float> fromText;
+    for (const numbers::Entry& e : numbers::readEntries(text)) {
+      fromText.insert(fromText.end(), {e.perm, e.cond, e.freq});
+    }
+    ASSERT_EQ(fromText.size(), fromConsole.size());
+    for (std::size_t i = 0; i < fromText.size(); ++i) {
+      ASSERT_TRUE(sameFloat(fromText[i], fromConsole[i])) << "field " << i;
+    }
+  }
 }
 
 }  // namespace

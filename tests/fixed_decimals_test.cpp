@@ -1,6 +1,6 @@
 // The mask formatter's short way against its general way: the same text for
 // every value and field it takes, and no answer where it must not give one.
-#include "console/fixed_decimals.hpp"
+#include "numbers/fixed_decimals.hpp"
 
 #include <gtest/gtest.h>
 
@@ -11,11 +11,11 @@
 #include <string>
 #include <vector>
 
-#include "console/decimal_conversion.hpp"
-#include "console/mask_formatter.hpp"
+#include "numbers/decimal_conversion.hpp"
+#include "numbers/value_layout.hpp"
 #include "tests/generated_singles.hpp"
 
-namespace pelm::console {
+namespace pelm::numbers {
 namespace {
 
 float single(std::uint32_t bits) { return std::bit_cast<float>(bits); }
@@ -123,4 +123,4 @@ TEST(FixedDecimals, DISABLED_MatchesTheGeneralWayForEveryDisplayValue) {
 }
 
 }  // namespace
-}  // namespace pelm::console
+}  // namespace pelm::numbers

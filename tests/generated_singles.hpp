@@ -8,7 +8,7 @@
 #include <random>
 #include <vector>
 
-namespace pelm::console {
+namespace pelm::numbers {
 
 // Singles that are worth checking: decimals as typed and their neighbours
 // (many sit next to a rounding tie), the limits of the fields, and random
@@ -37,4 +37,4 @@ inline std::vector<float> generatedSingles(int typedCount, int randomCount) {
   return values;
 }
 
-}  // namespace pelm::console
+}  // namespace pelm::numbers

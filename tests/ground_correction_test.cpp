@@ -1,4 +1,4 @@
-#include "calc/ground_correction.hpp"
+#include "correction/ground_correction.hpp"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 
 #include "app/startup.hpp"
 
-namespace pelm::calc {
+namespace pelm::correction {
 namespace {
 
 struct WorkedEntry {
@@ -156,4 +156,4 @@ TEST(Startup, SetsExtendedPrecisionAndRoundToNearest) {
 }
 
 }  // namespace
-}  // namespace pelm::calc
+}  // namespace pelm::correction

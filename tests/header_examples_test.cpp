@@ -7,15 +7,15 @@
 #include <string>
 #include <vector>
 
-#include "calc/correction_formula.hpp"
-#include "calc/extended_real.hpp"
-#include "calc/ground_correction.hpp"
-#include "calc/wide_unsigned.hpp"
 #include "calc/window_placement.hpp"
 #include "console/key_queue.hpp"
 #include "console/screen_geometry.hpp"
 #include "console/text_output.hpp"
+#include "correction/correction_formula.hpp"
+#include "correction/extended_real.hpp"
+#include "correction/ground_correction.hpp"
 #include "files/file_table.hpp"
+#include "numbers/wide_unsigned.hpp"
 #include "platform/model/model_console.hpp"
 #include "platform/model/us_layout.hpp"
 #include "tests/support/scenario.hpp"
@@ -211,48 +211,50 @@ TEST(HeaderExamplesCalc, WindowPlacement) {
 }
 
 // ground_correction.hpp
-TEST(HeaderExamplesCalc, GroundCorrection) {
-  const float x = calc::lossRatio(15, 5, 10);
+TEST(HeaderExamplesCorrection, GroundCorrection) {
+  const float x = correction::lossRatio(15, 5, 10);
   EXPECT_EQ(x, 0.599170148f);
-  EXPECT_EQ(calc::corrected(15, x), 11.037488f);
-  EXPECT_EQ(calc::corrected(5, x), 3.67916274f);
-  EXPECT_EQ(calc::displayMask(calc::corrected(15, x)), "## ");
-  EXPECT_EQ(calc::displayMask(calc::corrected(5, x)), "#.# ");
-  const float y = calc::lossRatio(4, 1, 1);
+  EXPECT_EQ(correction::corrected(15, x), 11.037488f);
+  EXPECT_EQ(correction::corrected(5, x), 3.67916274f);
+  EXPECT_EQ(correction::displayMask(correction::corrected(15, x)), "## ");
+  EXPECT_EQ(correction::displayMask(correction::corrected(5, x)), "#.# ");
+  const float y = correction::lossRatio(4, 1, 1);
   EXPECT_EQ(y, 4.49377584f);
-  EXPECT_EQ(calc::corrected(4, y), 0.188732475f);
-  EXPECT_EQ(calc::corrected(1, y), 0.0471831188f);
-  EXPECT_EQ(calc::displayMask(calc::corrected(4, y)), "#.## ");
+  EXPECT_EQ(correction::corrected(4, y), 0.188732475f);
+  EXPECT_EQ(correction::corrected(1, y), 0.0471831188f);
+  EXPECT_EQ(correction::displayMask(correction::corrected(4, y)), "#.## ");
 }
 
 // correction_formula.hpp
-TEST(HeaderExamplesCalc, CorrectionFormula) {
-  const float x = calc::lossRatioIn<calc::ExtendedReal>(15, 5, 10);
+TEST(HeaderExamplesCorrection, CorrectionFormula) {
+  const float x = correction::lossRatioIn<correction::ExtendedReal>(15, 5, 10);
   EXPECT_EQ(std::bit_cast<std::uint32_t>(x), 0x3F196337u);
-  EXPECT_EQ(std::bit_cast<std::uint32_t>(calc::correctedIn<calc::ExtendedReal>(15, x)),
+  EXPECT_EQ(std::bit_cast<std::uint32_t>(correction::correctedIn<correction::ExtendedReal>(15, x)),
             0x4130998Du);
 }
 
 // extended_real.hpp
-TEST(HeaderExamplesCalc, ExtendedReal) {
-  const calc::ExtendedReal product = calc::ExtendedReal(0.1f) * calc::ExtendedReal(3.0);
+TEST(HeaderExamplesCorrection, ExtendedReal) {
+  const correction::ExtendedReal product =
+      correction::ExtendedReal(0.1f) * correction::ExtendedReal(3.0);
   EXPECT_EQ(product.signAndExponent(), 0x3FFD);
   EXPECT_EQ(product.significand(), 0x999999C000000000u);
-  const calc::ExtendedReal third = calc::ExtendedReal(1.0f) / calc::ExtendedReal(3.0f);
+  const correction::ExtendedReal third =
+      correction::ExtendedReal(1.0f) / correction::ExtendedReal(3.0f);
   EXPECT_EQ(third.significand(), 0xAAAAAAAAAAAAAAABu);
   EXPECT_EQ(std::bit_cast<std::uint32_t>(third.toFloat()), 0x3EAAAAABu);
 }
 
 // wide_unsigned.hpp
-TEST(HeaderExamplesCalc, WideUnsigned) {
-  using calc::wide::U128;
+TEST(HeaderExamplesNumbers, WideUnsigned) {
+  using numbers::wide::U128;
   constexpr std::uint64_t kTwo63 = std::uint64_t{1} << 63;
-  EXPECT_EQ(calc::wide::multiply(kTwo63, 6), (U128{3, 0}));
+  EXPECT_EQ(numbers::wide::multiply(kTwo63, 6), (U128{3, 0}));
   std::uint64_t remainder = 1;
-  EXPECT_EQ(calc::wide::divide(U128{1, 0}, kTwo63, &remainder), 2u);
+  EXPECT_EQ(numbers::wide::divide(U128{1, 0}, kTwo63, &remainder), 2u);
   EXPECT_EQ(remainder, 0u);
-  EXPECT_EQ(calc::wide::shiftRightJam(U128{0, 9}, 2), (U128{0, 3}));
-  EXPECT_EQ(calc::wide::shiftRightJam(U128{0, 8}, 2), (U128{0, 2}));
+  EXPECT_EQ(numbers::wide::shiftRightJam(U128{0, 9}, 2), (U128{0, 3}));
+  EXPECT_EQ(numbers::wide::shiftRightJam(U128{0, 8}, 2), (U128{0, 2}));
 }
 
 }  // namespace

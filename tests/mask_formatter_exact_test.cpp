@@ -18,6 +18,7 @@
 #include "console/screen_geometry.hpp"
 #include "console/text_output.hpp"
 #include "files/file_table.hpp"
+#include "numbers/value_layout.hpp"
 #include "platform/model/model_console.hpp"
 #include "tests/generated_singles.hpp"
 
@@ -26,6 +27,8 @@
 #endif
 
 namespace pelm::console {
+// The texts are laid out by the number library.
+using namespace pelm::numbers;
 namespace {
 
 float single(std::uint32_t bits) { return std::bit_cast<float>(bits); }

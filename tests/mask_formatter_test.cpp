@@ -18,6 +18,7 @@
 #include "console/screen_geometry.hpp"
 #include "console/text_output.hpp"
 #include "files/file_table.hpp"
+#include "numbers/value_layout.hpp"
 #include "platform/model/model_console.hpp"
 
 #if defined(__SSE2__)
@@ -25,6 +26,8 @@
 #endif
 
 namespace pelm::console {
+// The texts are laid out by the number library.
+using namespace pelm::numbers;
 namespace {
 
 float single(std::uint32_t bits) { return std::bit_cast<float>(bits); }
@@ -74,15 +77,12 @@ TEST(MaskFormatter, HeaderExamples) {
   EXPECT_EQ(formatWithMask("### ", std::numeric_limits<float>::infinity()), "%  1 ");
   EXPECT_EQ(formatWithMask("x.y #", 2.0f), "x.y 2");  // a '.' before no '#' is literal
   EXPECT_EQ(formatWithMask("#.## ", -0.5f), "-.50 ");
-  MaskState state;
-  state.hasMask = true;
-  state.mask = "##.# ";
-  state.remaining = state.mask.size();
-  const NumberField field = parseNumberField(state);
+  std::size_t position = 0;
+  const NumberField field = parseNumberField("##.# ", position);
   EXPECT_EQ(field.integerPositions, 2);
   EXPECT_TRUE(field.point);
   EXPECT_EQ(field.decimalPositions, 1);
-  EXPECT_EQ(state.position, 4u);
+  EXPECT_EQ(position, 4u);
   EXPECT_EQ(renderNumber({1, true, 2}, decimalValueOf(0.125f)), "0.13");
 }
 
@@ -216,17 +216,13 @@ TEST(MaskFormatter, ParseNumberFieldReadsOneField) {
       {std::string(2037, '#'), 2036, false, 0, 2037},
   };
   for (const FieldCase& c : cases) {
-    MaskState state;
-    state.hasMask = true;
-    state.mask = c.mask;
-    state.remaining = c.mask.size();
-    const NumberField field = parseNumberField(state);
+    std::size_t position = 0;
+    const NumberField field = parseNumberField(c.mask, position);
     const std::string head = c.mask.substr(0, 12);
     EXPECT_EQ(field.integerPositions, c.integers) << head;
     EXPECT_EQ(field.point, c.point) << head;
     EXPECT_EQ(field.decimalPositions, c.decimals) << head;
-    EXPECT_EQ(state.position, c.endsAt) << head;
-    EXPECT_EQ(state.position + state.remaining, c.mask.size()) << head;
+    EXPECT_EQ(position, c.endsAt) << head;
   }
 }
 

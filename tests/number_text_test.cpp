@@ -1,7 +1,7 @@
 // The number text of entry fields: integer text against strtoul/strtoumax,
 // real text against strtod of the C locale, the short decimal way up to its
 // edges, and round trips of printed doubles.
-#include "console/number_text.hpp"
+#include "numbers/number_text.hpp"
 
 #include <gtest/gtest.h>
 
@@ -17,7 +17,7 @@
 #include <sstream>
 #include <string>
 
-namespace pelm::console {
+namespace pelm::numbers {
 namespace {
 
 // Equal to the bit, except that any two NaNs of the same sign are equal.
@@ -200,4 +200,4 @@ TEST(NumberText, RealTextRoundTripsEveryPrintedDouble) {
 }
 
 }  // namespace
-}  // namespace pelm::console
+}  // namespace pelm::numbers

@@ -1,4 +1,4 @@
-#include "console/plain_field.hpp"
+#include "numbers/plain_field.hpp"
 
 #include <gtest/gtest.h>
 
@@ -16,6 +16,7 @@
 #include "tests/support/redirected_input.hpp"
 
 namespace pelm::console {
+using namespace pelm::numbers;
 namespace {
 
 // Where the standard input's read-ahead takes a new piece (file_device.cpp).

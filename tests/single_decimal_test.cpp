@@ -2,7 +2,7 @@
 // wherever it answers, its digits must be the loop's, bit for bit.
 // PELM_EXHAUSTIVE=1 walks every positive finite single (minutes); by default
 // a stride through all of them plus the values around each power of two.
-#include "console/single_decimal.hpp"
+#include "numbers/single_decimal.hpp"
 
 #include <gtest/gtest.h>
 
@@ -10,9 +10,9 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "console/decimal_conversion.hpp"
+#include "numbers/decimal_conversion.hpp"
 
-namespace pelm::console {
+namespace pelm::numbers {
 namespace {
 
 struct Tally {
@@ -90,4 +90,4 @@ TEST(SingleDecimal, AnswersForTypicalResults) {
 }
 
 }  // namespace
-}  // namespace pelm::console
+}  // namespace pelm::numbers

@@ -1,12 +1,12 @@
 // The 128-bit steps against the compiler's own 128-bit arithmetic. In the
 // build with PELM_EXTENDED_HALVES this checks the 64-bit halves.
-#include "calc/wide_unsigned.hpp"
+#include "numbers/wide_unsigned.hpp"
 
 #include <gtest/gtest.h>
 
 #include <random>
 
-namespace pelm::calc::wide {
+namespace pelm::numbers::wide {
 namespace {
 
 #if defined(__SIZEOF_INT128__)
@@ -71,4 +71,4 @@ TEST(WideUnsigned, HeaderExamples) {
 }
 
 }  // namespace
-}  // namespace pelm::calc::wide
+}  // namespace pelm::numbers::wide

@@ -10,14 +10,14 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "calc/correction_formula.hpp"
-#include "calc/extended_real.hpp"
+#include "correction/correction_formula.hpp"
+#include "correction/extended_real.hpp"
 #include "tests/support/x87_reference.hpp"
 
 namespace {
 
-using pelm::calc::ExtendedReal;
-using pelm::calc::LongDoubleReal;
+using pelm::correction::ExtendedReal;
+using pelm::correction::LongDoubleReal;
 using pelm::testing::encodingOf;
 
 void require(bool condition, const char* what) {
@@ -34,12 +34,12 @@ std::uint32_t bitsOf(float v) {
 }
 
 void checkCorrection(float perm, float cond, float freq) {
-  const float softX = pelm::calc::lossRatioIn<ExtendedReal>(perm, cond, freq);
-  const float hardX = pelm::calc::lossRatioIn<LongDoubleReal>(perm, cond, freq);
+  const float softX = pelm::correction::lossRatioIn<ExtendedReal>(perm, cond, freq);
+  const float hardX = pelm::correction::lossRatioIn<LongDoubleReal>(perm, cond, freq);
   require(bitsOf(softX) == bitsOf(hardX), "loss ratio");
   for (float value : {perm, cond}) {
-    require(bitsOf(pelm::calc::correctedIn<ExtendedReal>(value, softX)) ==
-                bitsOf(pelm::calc::correctedIn<LongDoubleReal>(value, hardX)),
+    require(bitsOf(pelm::correction::correctedIn<ExtendedReal>(value, softX)) ==
+                bitsOf(pelm::correction::correctedIn<LongDoubleReal>(value, hardX)),
             "corrected value");
   }
 }

@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "console/field_reader.hpp"
-#include "console/number_text.hpp"
 #include "files/file_device.hpp"
 #include "files/file_table.hpp"
+#include "numbers/number_text.hpp"
 #include "platform/model/model_console.hpp"
 
 namespace {
@@ -42,7 +42,7 @@ bool sameValue(double a, double b) {
 
 void checkConversions(const Field& field) {
   const int length = static_cast<int>(field.text.size());
-  const double real = console::textToReal(field.text.data(), length);
+  const double real = numbers::textToReal(field.text.data(), length);
   char* end = nullptr;
   const double reference = std::strtod(field.text.c_str(), &end);
   require(sameValue(real, end == field.text.c_str() ? 0.0 : reference),
@@ -53,7 +53,7 @@ void checkConversions(const Field& field) {
   if (!radix) {
     const auto expected =
         static_cast<std::int64_t>(std::strtoumax(field.text.c_str(), nullptr, 10));
-    require(console::textToInt64(field.text.data(), length) == expected,
+    require(numbers::textToInt64(field.text.data(), length) == expected,
             "integer text differs from strtoumax");
   }
 }

@@ -10,16 +10,15 @@
 #include <string>
 #include <string_view>
 
-#include "console/mask_formatter.hpp"
+#include "numbers/value_layout.hpp"
 
 namespace {
 
-using pelm::console::DecimalValue;
-using pelm::console::formatWithMask;
-using pelm::console::kNumberTextCapacity;
-using pelm::console::MaskState;
-using pelm::console::NumberField;
-using pelm::console::ValueKind;
+using pelm::numbers::DecimalValue;
+using pelm::numbers::formatWithMask;
+using pelm::numbers::kNumberTextCapacity;
+using pelm::numbers::NumberField;
+using pelm::numbers::ValueKind;
 
 void check(bool condition) {
   if (!condition) std::abort();
@@ -87,22 +86,17 @@ std::size_t nextFieldStart(std::string_view mask, std::size_t from) {
 // to the next field.
 void checkArbitraryMask(std::string_view mask, float value) {
   const std::string text = formatWithMask(mask, value);
-  MaskState state;
-  state.hasMask = true;
-  state.mask.assign(mask);
   const std::size_t fieldStart = nextFieldStart(mask, 0);
-  state.position = fieldStart;
-  state.remaining = mask.size() - state.position;
-  const NumberField field = pelm::console::parseNumberField(state);
+  std::size_t fieldEnd = fieldStart;
+  const NumberField field = pelm::numbers::parseNumberField(mask, fieldEnd);
   check(field.integerPositions >= 0 && field.decimalPositions >= 0);
   check(field.integerPositions + (field.point ? 1 + field.decimalPositions : 0) <=
-        pelm::console::kMaskFieldLimit);
+        pelm::numbers::kMaskFieldLimit);
   const std::string number =
-      pelm::console::renderNumber(field, pelm::console::decimalValueOf(value));
+      pelm::numbers::renderNumber(field, pelm::numbers::decimalValueOf(value));
   check(number.size() < static_cast<std::size_t>(kNumberTextCapacity));
   // The literals around the number come from the mask.
   check(text.size() <= mask.size() + number.size());
-  const std::size_t fieldEnd = state.position;
   const std::string_view after = mask.substr(fieldEnd, nextFieldStart(mask, fieldEnd) - fieldEnd);
   check(text == std::string(mask.substr(0, fieldStart)) + number + std::string(after));
 }
@@ -115,7 +109,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::memcpy(&bits, data, sizeof bits);
   float value = 0;
   std::memcpy(&value, &bits, sizeof value);
-  const DecimalValue decimal = pelm::console::decimalValueOf(value);
+  const DecimalValue decimal = pelm::numbers::decimalValueOf(value);
   if (decimal.kind == ValueKind::Finite) {
     check(decimal.significand >= 1000000000000000u && decimal.significand < 10000000000000000u);
   }

@@ -9,7 +9,7 @@
 #include <limits>
 #include <ostream>
 
-#include "calc/extended_real.hpp"
+#include "correction/extended_real.hpp"
 
 namespace pelm::testing {
 
@@ -28,7 +28,9 @@ struct Encoding {
   }
 };
 
-inline Encoding encodingOf(calc::ExtendedReal v) { return {v.signAndExponent(), v.significand()}; }
+inline Encoding encodingOf(correction::ExtendedReal v) {
+  return {v.signAndExponent(), v.significand()};
+}
 
 inline Encoding encodingOf(long double v) {
   Encoding e{0, 0};

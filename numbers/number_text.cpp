@@ -1,11 +1,11 @@
-#include "console/number_text.hpp"
+#include "numbers/number_text.hpp"
 
 #include <cfloat>
 #include <charconv>
 #include <limits>
 #include <system_error>
 
-namespace pelm::console {
+namespace pelm::numbers {
 namespace {
 
 constexpr int kShortTextLimit = 67;  // an entry field's length
@@ -258,4 +258,4 @@ double textToReal(const char* text, int length) {
   return negative ? -magnitude : magnitude;
 }
 
-}  // namespace pelm::console
+}  // namespace pelm::numbers

@@ -18,7 +18,7 @@
 //   {3 integer positions, no point}:         7.5f -> "  8",   999.5f -> "%1000"
 #pragma once
 
-namespace pelm::console {
+namespace pelm::numbers {
 
 // The longest text fixedDecimalsText writes.
 constexpr int kFixedDecimalsCapacity = 24;
@@ -33,4 +33,4 @@ constexpr int kFixedDecimalsCapacity = 24;
 // way gives the text.
 int fixedDecimalsText(float value, int integerPositions, bool point, int decimals, char* text);
 
-}  // namespace pelm::console
+}  // namespace pelm::numbers

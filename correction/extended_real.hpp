@@ -22,7 +22,7 @@
 
 #include <cstdint>
 
-namespace pelm::calc {
+namespace pelm::correction {
 
 class ExtendedReal {
  public:
@@ -60,4 +60,4 @@ class ExtendedReal {
   std::uint16_t signAndExponent_ = 0;
 };
 
-}  // namespace pelm::calc
+}  // namespace pelm::correction

@@ -1,11 +1,11 @@
-#include "console/decimal_conversion.hpp"
+#include "numbers/decimal_conversion.hpp"
 
 #include <algorithm>
 #include <bit>
 
-#include "console/single_decimal.hpp"
+#include "numbers/single_decimal.hpp"
 
-namespace pelm::console {
+namespace pelm::numbers {
 namespace {
 
 constexpr int kSignificantDigits = 16;
@@ -178,4 +178,4 @@ DecimalValue decimalValueOf(float value) {
   return result;
 }
 
-}  // namespace pelm::console
+}  // namespace pelm::numbers

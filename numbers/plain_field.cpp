@@ -1,10 +1,10 @@
-#include "console/plain_field.hpp"
+#include "numbers/plain_field.hpp"
 
 #include <bit>
 #include <cfloat>
 #include <cstring>
 
-namespace pelm::console {
+namespace pelm::numbers {
 namespace {
 
 #if defined(FLT_EVAL_METHOD) && FLT_EVAL_METHOD == 0
@@ -174,4 +174,4 @@ float plainFieldValue(std::uint64_t digits, int fraction) {
   return static_cast<float>(exact / kPowers[fraction]);
 }
 
-}  // namespace pelm::console
+}  // namespace pelm::numbers

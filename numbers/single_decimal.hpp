@@ -19,11 +19,11 @@
 
 #include <cstdint>
 
-namespace pelm::console {
+namespace pelm::numbers {
 
 // For the bits of a finite, non-zero binary32 (the sign is ignored): the 16
 // significant digits and the power of ten that toDecimal gives for it, and
 // true; false (nothing stored) where only toDecimal can tell.
 bool singleToDecimal(std::uint32_t bits, std::uint64_t& significand, int& exponent);
 
-}  // namespace pelm::console
+}  // namespace pelm::numbers

@@ -7,7 +7,7 @@
 // rounded once to a 64-bit significand, and toFloat().
 #pragma once
 
-namespace pelm::calc {
+namespace pelm::correction {
 
 // The constants are binary64 values widened exactly: the double 0.001, not
 // the extended value nearest to 0.001.
@@ -47,4 +47,4 @@ struct LongDoubleReal {
   float toFloat() const { return static_cast<float>(value); }
 };
 
-}  // namespace pelm::calc
+}  // namespace pelm::correction

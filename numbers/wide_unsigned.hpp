@@ -19,7 +19,7 @@
 #define PELM_WIDE_INT128 0
 #endif
 
-namespace pelm::calc::wide {
+namespace pelm::numbers::wide {
 
 struct U128 {
   std::uint64_t high;
@@ -136,4 +136,4 @@ inline std::uint64_t divide(U128 n, std::uint64_t d, std::uint64_t* remainder) {
 #endif
 }
 
-}  // namespace pelm::calc::wide
+}  // namespace pelm::numbers::wide

@@ -21,7 +21,7 @@
 #include <array>
 #include <cstdint>
 
-namespace pelm::console {
+namespace pelm::numbers {
 
 enum class ValueKind { Zero, Finite, Infinity, Indefinite, OtherNaN };
 
@@ -63,4 +63,4 @@ void toDecimal(double magnitude, std::uint64_t& significand, int& exponent);
 //   roundOffDigits(995, 2) -> 10   roundOffDigits(7, 0)   -> 7
 std::uint64_t roundOffDigits(std::uint64_t value, int dropped);
 
-}  // namespace pelm::console
+}  // namespace pelm::numbers

@@ -1,9 +1,9 @@
-#include "console/fixed_decimals.hpp"
+#include "numbers/fixed_decimals.hpp"
 
 #include <bit>
 #include <cstdint>
 
-namespace pelm::console {
+namespace pelm::numbers {
 namespace {
 
 constexpr unsigned kMaxDecimals = 2;
@@ -68,4 +68,4 @@ int fixedDecimalsText(float value, int integerPositions, bool point, int decimal
   return static_cast<int>(out - text);
 }
 
-}  // namespace pelm::console
+}  // namespace pelm::numbers

@@ -1,9 +1,9 @@
-#include "console/single_decimal.hpp"
+#include "numbers/single_decimal.hpp"
 
 #include <array>
 #include <bit>
 
-namespace pelm::console {
+namespace pelm::numbers {
 namespace {
 
 __extension__ typedef unsigned __int128 Wide;
@@ -119,4 +119,4 @@ bool singleToDecimal(std::uint32_t bits, std::uint64_t& significand, int& expone
   return true;
 }
 
-}  // namespace pelm::console
+}  // namespace pelm::numbers

@@ -1,10 +1,10 @@
-#include "calc/extended_real.hpp"
+#include "correction/extended_real.hpp"
 
 #include <bit>
 
-#include "calc/wide_unsigned.hpp"
+#include "numbers/wide_unsigned.hpp"
 
-namespace pelm::calc {
+namespace pelm::correction {
 
 // Builds values from their encoding for the operations below.
 struct ExtendedRealAccess {
@@ -15,7 +15,7 @@ struct ExtendedRealAccess {
 
 namespace {
 
-using wide::U128;
+using numbers::wide::U128;
 
 constexpr int kBias = 16383;
 constexpr std::uint16_t kMaxExponent = 0x7FFF;
@@ -86,7 +86,7 @@ Unpacked unpack(ExtendedReal a) {
 ExtendedReal roundAndPack(bool negative, int exponent, U128 wide) {
   int biased = exponent + kBias;
   if (biased <= 0) {
-    wide = wide::shiftRightJam(wide, 1 - biased);
+    wide = numbers::wide::shiftRightJam(wide, 1 - biased);
     biased = 0;
   }
   std::uint64_t significand = wide.high;
@@ -165,10 +165,10 @@ ExtendedReal operator*(ExtendedReal a, ExtendedReal b) {
   }
   if (isZero(a) || isZero(b)) return zero(negative);
   const Unpacked x = unpack(a), y = unpack(b);
-  U128 product = wide::multiply(x.significand, y.significand);  // in [2^126, 2^128)
+  U128 product = numbers::wide::multiply(x.significand, y.significand);  // in [2^126, 2^128)
   int exponent = x.exponent + y.exponent + 1;
   if ((product.high & kIntegerBit) == 0) {
-    product = wide::shiftLeft(product, 1);
+    product = numbers::wide::shiftLeft(product, 1);
     --exponent;
   }
   return roundAndPack(negative, exponent, product);
@@ -188,7 +188,7 @@ ExtendedReal operator/(ExtendedReal a, ExtendedReal b) {
   const U128 numerator =
       atLeastOne ? U128{x.significand >> 1, x.significand << 63} : U128{x.significand, 0};
   std::uint64_t remainder = 0;
-  const std::uint64_t quotient = wide::divide(numerator, y.significand, &remainder);
+  const std::uint64_t quotient = numbers::wide::divide(numerator, y.significand, &remainder);
   // The remainder against half the divisor stands for the bits below the
   // quotient: exactly half, above, below, or nothing.
   std::uint64_t below = 0;
@@ -216,13 +216,13 @@ ExtendedReal operator+(ExtendedReal a, ExtendedReal b) {
     x = larger;
   }
   const U128 big{x.significand, 0};
-  const U128 small = wide::shiftRightJam(U128{y.significand, 0}, x.exponent - y.exponent);
+  const U128 small = numbers::wide::shiftRightJam(U128{y.significand, 0}, x.exponent - y.exponent);
   if (x.negative == y.negative) {
     bool carry = false;
-    U128 sum = wide::add(big, small, &carry);
+    U128 sum = numbers::wide::add(big, small, &carry);
     int exponent = x.exponent;
     if (carry) {
-      sum = wide::shiftRightJam(sum, 1);
+      sum = numbers::wide::shiftRightJam(sum, 1);
       sum.high |= kIntegerBit;
       ++exponent;
     }
@@ -232,10 +232,10 @@ ExtendedReal operator+(ExtendedReal a, ExtendedReal b) {
   // exponents differ by two or more, and then the difference needs at most
   // one bit of normalisation, so the jammed bit stays far below the
   // rounding position.
-  U128 difference = wide::subtract(big, small);
-  if (wide::isZero(difference)) return zero(false);  // an exact zero sum is +0
-  const int shift = wide::countLeadingZeros(difference);
-  difference = wide::shiftLeft(difference, shift);
+  U128 difference = numbers::wide::subtract(big, small);
+  if (numbers::wide::isZero(difference)) return zero(false);  // an exact zero sum is +0
+  const int shift = numbers::wide::countLeadingZeros(difference);
+  difference = numbers::wide::shiftLeft(difference, shift);
   return roundAndPack(x.negative, x.exponent - shift, difference);
 }
 
@@ -269,4 +269,4 @@ float ExtendedReal::toFloat() const {
   return std::bit_cast<float>(sign | static_cast<std::uint32_t>(magnitude));
 }
 
-}  // namespace pelm::calc
+}  // namespace pelm::correction

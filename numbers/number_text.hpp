@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-namespace pelm::console {
+namespace pelm::numbers {
 
 // Integer text: leading blanks, then either strtoul/strtoumax in base 10
 // (white space, a sign, digits; "-5" -> -5, a '-' negating modulo 2^N, and
@@ -31,4 +31,4 @@ std::int64_t textToInt64(const char* text, int length);
 //   "1e" -> 1        "0x" -> 0         "-abc" -> +0
 double textToReal(const char* text, int length);
 
-}  // namespace pelm::console
+}  // namespace pelm::numbers

@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-namespace pelm::console {
+namespace pelm::numbers {
 
 // Most digits a plain field holds: below 2^53, so the digits as an integer
 // are exact in binary64 and the general conversion's short way applies.
@@ -53,4 +53,4 @@ float plainFieldValue(std::uint64_t digits, int fraction);
 constexpr std::uint64_t kProductDigitsLimit = std::uint64_t{1} << 24;
 constexpr int kProductFractionLimit = 7;
 
-}  // namespace pelm::console
+}  // namespace pelm::numbers

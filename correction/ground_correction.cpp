@@ -1,12 +1,12 @@
-#include "calc/ground_correction.hpp"
+#include "correction/ground_correction.hpp"
 
 #include <limits>
 #include <type_traits>
 
-#include "calc/correction_formula.hpp"
-#include "calc/extended_real.hpp"
+#include "correction/correction_formula.hpp"
+#include "correction/extended_real.hpp"
 
-namespace pelm::calc {
+namespace pelm::correction {
 namespace {
 // The x87 unit does the arithmetic where long double is its 80-bit format
 // (x86 and x86-64 with gcc, clang and mingw); elsewhere long double has a
@@ -36,4 +36,4 @@ std::string_view displayMask(float value) {
   return kMasks[wide];
 }
 
-}  // namespace pelm::calc
+}  // namespace pelm::correction

@@ -11,7 +11,7 @@
 
 #include <string_view>
 
-namespace pelm::calc {
+namespace pelm::correction {
 
 // All three strictly positive (a NaN is not).
 bool isUsable(float perm, float cond, float freq);
@@ -22,4 +22,4 @@ float corrected(float value, float x);
 // the binary32 value compared exactly with the binary64 limits.
 std::string_view displayMask(float value);
 
-}  // namespace pelm::calc
+}  // namespace pelm::correction
