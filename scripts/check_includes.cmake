@@ -9,8 +9,10 @@
 #   app -> calc -> console -> files -> platform;
 # - the pure libraries need no console: numbers/ includes only its own
 #   headers, correction/ its own and those of numbers/, and both only the
-#   C++ standard headers besides (no ".h" header: no POSIX or Windows API);
-#   console/ may use numbers/, calc/ and app/ both;
+#   C++ standard headers and the header-only {fmt} besides (no other ".h"
+#   header: no POSIX or Windows API);
+#   console/ may use numbers/, calc/ and app/ both; formats/ (pure too) may
+#   use numbers/ and correction/, and only app/ uses it;
 # - the layers above platform/ see its interface (platform/*.hpp) only,
 #   never a backend; a backend includes the interface and its own files,
 #   and the terminal backend (posix/) also the model console it draws;
@@ -30,13 +32,14 @@ if(NOT DEFINED ROOT)
   get_filename_component(ROOT "${CMAKE_CURRENT_LIST_DIR}/.." ABSOLUTE)
 endif()
 
-set(layers app calc console files platform numbers correction)
-set(may_include_app app calc console files platform numbers correction)
+set(layers app calc console files platform numbers correction formats)
+set(may_include_app app calc console files platform numbers correction formats)
 set(may_include_calc calc console files platform numbers correction)
 set(may_include_console console files platform numbers)
 set(may_include_numbers numbers)
 set(may_include_correction correction numbers)
-set(pure_parts numbers correction)
+set(may_include_formats formats correction numbers)
+set(pure_parts numbers correction formats)
 set(may_include_files files platform)
 set(may_include_platform platform)
 set(may_include_platform/model platform platform/model)
@@ -48,7 +51,7 @@ set(may_include_platform/win32 platform platform/win32)
 function(part_of path out)
   if(path MATCHES "^platform/([^/]+)/")
     set(part "platform/${CMAKE_MATCH_1}")
-  elseif(path MATCHES "^(app|calc|console|files|platform|numbers|correction|tests|bench)/")
+  elseif(path MATCHES "^(app|calc|console|files|platform|numbers|correction|formats|tests|bench)/")
     set(part "${CMAKE_MATCH_1}")
   else()
     set(part "")
@@ -65,7 +68,7 @@ function(project_path_of including_dir delimiter name out)
     set(path "${name}")
   elseif(delimiter STREQUAL "\"" AND name MATCHES "^\\.")
     set(path "${including_dir}/${name}")
-  elseif(name MATCHES "^(app|calc|console|files|platform|numbers|correction|tests|bench)/")
+  elseif(name MATCHES "^(app|calc|console|files|platform|numbers|correction|formats|tests|bench)/")
     set(path "${name}")
   endif()
   if(path)
@@ -122,8 +125,8 @@ foreach(source IN LISTS sources)
       continue()
     endif()
     string(TOLOWER "${name}" lower)
-    if(part IN_LIST pure_parts AND lower MATCHES "\\.h$")
-      message("${where}: ${part} is pure, and includes only the C++ standard headers")
+    if(part IN_LIST pure_parts AND lower MATCHES "\\.h$" AND NOT lower MATCHES "^fmt/")
+      message("${where}: ${part} is pure, and includes only the C++ standard headers and {fmt}")
       math(EXPR faults "${faults} + 1")
     elseif(lower MATCHES "${windows_headers}" AND NOT part STREQUAL "platform/win32")
       message("${where}: the Windows headers belong to platform/win32 alone")

@@ -45,6 +45,11 @@ set(cases
     "numbers|#include \"numbers/number_text.hpp\"|with"
     "numbers|#include \"number_text.hpp\"|with"
     "numbers|#include <charconv>|with"
+    "numbers|#include <fmt/format.h>|with"
+    "formats|#include \"correction/ground_correction.hpp\"|with"
+    "formats|#include \"console/field_reader.hpp\"|against"
+    "formats|#include <unistd.h>|against"
+    "correction|#include \"formats/entry_result.hpp\"|against"
     "correction|#include \"numbers/wide_unsigned.hpp\"|with"
     "console|#include \"numbers/number_text.hpp\"|with"
     "calc|#include \"correction/ground_correction.hpp\"|with"
@@ -70,7 +75,8 @@ set(headers
     calc/entry_loop.hpp console/key_queue.hpp files/file_table.hpp platform/platform.hpp
     platform/model/model_console.hpp platform/posix/terminal_platform.hpp
     platform/win32/win32_platform.hpp tests/support/scenario.hpp console/field_reader.hpp
-    numbers/number_text.hpp numbers/wide_unsigned.hpp correction/ground_correction.hpp)
+    numbers/number_text.hpp numbers/wide_unsigned.hpp correction/ground_correction.hpp
+    formats/entry_result.hpp)
 
 file(REMOVE_RECURSE "${WORK}")
 foreach(header IN LISTS headers)
