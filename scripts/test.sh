@@ -38,7 +38,7 @@ TSAN_OPTIONS=halt_on_error=1 ctest --test-dir build/tsan -j "$jobs" --output-on-
 
 stage "fuzzers (${fuzz_seconds}s each, ASan+UBSan)"
 CC=clang CXX=clang++ cmake -S "$root" -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=Debug \
-  -DPELM_TESTS=ON -DPELM_SANITIZE=ON -DPELM_FUZZ=ON -DCMAKE_CXX_FLAGS=-fsanitize=fuzzer-no-link >/dev/null
+  -DPELM_TESTS=ON -DPELM_SANITIZE=ON -DPELM_FUZZ=ON >/dev/null
 cmake --build build/fuzz -j "$jobs" --target pelm_fuzzers
 for fuzzer in build/fuzz/tests/*_fuzz; do
   echo "-- $fuzzer"
