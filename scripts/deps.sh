@@ -1,18 +1,45 @@
 #!/usr/bin/env bash
-# Installs, from Debian's packages, whatever the build and the tests need and
-# this machine lacks. Usage: scripts/deps.sh [build|test]
+# Installs, from Debian's packages, what the named groups need and this
+# machine lacks; building pelm (the group "build") comes with every group.
+# Usage: scripts/deps.sh [GROUP...]      (no group: build)
+#   build     the compiler and build tools (scripts/run.sh)
+#   unit      GoogleTest's sources, for every build with the tests
+#   fuzz      clang and its libFuzzer runtime
+#   e2e       what the end-to-end scripts run besides pelm
+#   tmux      the terminal of the terminal end-to-end tests
+#   wine      the mingw-w64 cross compiler and wine, with what the wine
+#             end-to-end tests drive them with
+#   aarch64   the 64-bit Arm cross compiler and qemu
+#   armhf     the 32-bit Arm (hard float) cross compiler and qemu
+#   packages  the tools that build and check the packages, the Windows
+#             .zip's cross compiler and wine included
+# scripts/test.sh names the groups of each of its stages.
 set -euo pipefail
-# build: what building pelm needs (scripts/run.sh); test: the test
-# framework and the tools of every test stage (scripts/test.sh), the
-# packages and their checks included.
-need=(cmake ninja-build g++)
-if [[ "${1:-build}" == test ]]; then
-  need+=(googletest clang libclang-rt-14-dev tmux g++-mingw-w64-x86-64 wine64 mawk python3
-    dpkg-dev groff-base zip unzip file)
-  need+=(qemu-user g++-aarch64-linux-gnu)  # the aarch64 cross build, run under qemu
-fi
+
+declare -A group=(
+  [build]="cmake ninja-build g++"
+  [unit]="googletest"
+  [fuzz]="clang libclang-rt-14-dev"
+  [e2e]="python3 mawk"
+  [tmux]="tmux"
+  [wine]="g++-mingw-w64-x86-64 wine64 tmux python3"
+  [aarch64]="g++-aarch64-linux-gnu qemu-user"
+  [armhf]="g++-arm-linux-gnueabihf qemu-user"
+  [packages]="dpkg-dev groff-base zip unzip file g++-mingw-w64-x86-64 wine64"
+)
+
+read -ra need <<<"${group[build]}"
+for name in "$@"; do
+  if [[ -z ${group[$name]+set} ]]; then
+    echo "deps.sh: unknown group '$name' (groups: $(printf '%s\n' "${!group[@]}" | sort | xargs))" >&2
+    exit 2
+  fi
+  read -ra more <<<"${group[$name]}"
+  need+=("${more[@]}")
+done
+
 missing=()
-for p in "${need[@]}"; do
+for p in $(printf '%s\n' "${need[@]}" | sort -u); do
   dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")
 done
 if ((${#missing[@]})); then
