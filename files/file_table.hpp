@@ -64,7 +64,12 @@ struct ReadAhead {
 };
 
 struct FileSlot {
-  std::int32_t mode = 0;  // 0 byte mode; 1 record; 2..4 text streams
+  // The open mode: 0 byte mode, the only one a file is opened in (the file
+  // device refuses any other); 1 record mode and 2, 3, 4 the text stream
+  // modes for reading, writing and appending, which are never opened. The
+  // console's slot records 4, appending text, and nothing reads it back: the
+  // mode changes nothing about what is written to the console.
+  std::int32_t mode = 0;
   std::int32_t recordLength = 0;
   std::int32_t encoding = 0;
   std::int64_t lengthAtOpen = 0;  // -1 while not measured
