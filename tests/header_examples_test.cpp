@@ -32,11 +32,11 @@ class HeaderExamples : public ::testing::Test {
  protected:
   void SetUp() override { install(platform::ModelConfig{}); }
   void TearDown() override {
-    testing::resetAllState();
+    test_support::resetAllState();
     platform::install(nullptr);
   }
   void install(const platform::ModelConfig& config) {
-    testing::resetAllState();
+    test_support::resetAllState();
     model_ = std::make_unique<platform::ModelConsole>(config);
     platform::install(model_.get());
   }
@@ -177,7 +177,7 @@ TEST_F(HeaderExamples, MoveToColumn) {
 
 // file_table.hpp
 TEST(HeaderExamplesFiles, FileTable) {
-  testing::Scenario scenario;  // a working directory of its own
+  test_support::Scenario scenario;  // a working directory of its own
   EXPECT_EQ(files::openNumberedFile("pelm.ini", 0, files::FileAccess::Any, 0, 1, 0),
             ErrorCode::Success);
   std::uint8_t buf[4] = {9, 9, 9, 9};
@@ -201,7 +201,7 @@ TEST(HeaderExamplesFiles, FileTable) {
 
 // file_device.hpp
 TEST(HeaderExamplesFiles, FileDevice) {
-  testing::Scenario scenario;  // a working directory of its own
+  test_support::Scenario scenario;  // a working directory of its own
   files::FileSlot slot;
   ASSERT_EQ(files::openFileDevice(slot, "empty.bin"), ErrorCode::Success);
   const files::FileOps& ops = files::fileDeviceOps();
