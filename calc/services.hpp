@@ -29,6 +29,7 @@ using console::setColour;
 using console::setScreenSize;
 using console::writeNewline;
 using console::writeText;
+using files::kConsoleFile;
 using EndAction = console::EndAction;
 
 // Entry input.

@@ -19,6 +19,10 @@ namespace pelm::files {
 
 using FileNumber = std::int32_t;
 
+// The console's slot, which the console layer fills in; text written to it
+// goes to the screen.
+constexpr FileNumber kConsoleFile = 0;
+
 enum class FileAccess : std::int32_t { Any = 0, Read = 1, Write = 2, ReadWrite = 3 };
 
 // Slot kinds.
