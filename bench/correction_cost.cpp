@@ -42,7 +42,7 @@ double nanosecondsPerEntry(const std::vector<Entry>& entries, float* sink) {
 
 int main(int argc, char** argv) {
   const long long count = argc > 1 ? std::atoll(argv[1]) : 10000000LL;
-  pelm::testing::setX87Precision();
+  pelm::test_support::setX87Precision();
   std::mt19937 rng(5);
   std::uniform_real_distribution<float> unit(0, 1);
   std::vector<Entry> entries(static_cast<std::size_t>(count));
@@ -54,7 +54,7 @@ int main(int argc, char** argv) {
   const double soft = nanosecondsPerEntry<pelm::correction::ExtendedReal>(entries, &sink);
   std::printf("entries: %lld (best of 5 runs)\n", count);
   std::printf("portable ExtendedReal: %.1f ns per entry\n", soft);
-  if constexpr (pelm::testing::kHaveX87) {
+  if constexpr (pelm::test_support::kHaveX87) {
     const double hard = nanosecondsPerEntry<pelm::correction::LongDoubleReal>(entries, &sink);
     std::printf("x87 long double:       %.1f ns per entry\n", hard);
     std::printf("ratio portable/x87:    %.2f\n", soft / hard);

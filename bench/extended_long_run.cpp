@@ -38,13 +38,13 @@ void correct(float perm, float cond, float freq, std::uint32_t out[3]) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if constexpr (!pelm::testing::kHaveX87) {
+  if constexpr (!pelm::test_support::kHaveX87) {
     std::fprintf(stderr, "extended_long_run: no x87 unit to compare with\n");
     return 2;
   }
   const long long count = argc > 1 ? std::atoll(argv[1]) : 100000000LL;
   const auto seed = static_cast<std::uint64_t>(argc > 2 ? std::atoll(argv[2]) : 1);
-  pelm::testing::setX87Precision();
+  pelm::test_support::setX87Precision();
   std::mt19937_64 rng(seed);
   const auto uniform = [&]() { return static_cast<float>(rng() >> 40) * 0x1p-24f; };
   long long differing = 0, skipped = 0;
@@ -60,8 +60,8 @@ int main(int argc, char** argv) {
       perm = std::bit_cast<float>(static_cast<std::uint32_t>(r));
       cond = std::bit_cast<float>(static_cast<std::uint32_t>(r >> 32));
       freq = std::bit_cast<float>(static_cast<std::uint32_t>(rng()));
-      if (pelm::testing::isSignallingNaN(perm) || pelm::testing::isSignallingNaN(cond) ||
-          pelm::testing::isSignallingNaN(freq)) {
+      if (pelm::test_support::isSignallingNaN(perm) || pelm::test_support::isSignallingNaN(cond) ||
+          pelm::test_support::isSignallingNaN(freq)) {
         ++skipped;  // the x87 itself answers two ways
         continue;
       }

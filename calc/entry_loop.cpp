@@ -9,27 +9,27 @@ constexpr int kResultColumn = 16;
 constexpr int kEntryColour = 7;
 constexpr int kResultColour = 10;
 
-void writeLine(const char* text) { writeText(0, text, EndAction::LineBreak); }
+void writeLine(const char* text) { writeText(kConsoleFile, text, EndAction::LineBreak); }
 
 void writeBanner() {
   writeLine("Correct Pelm ground parameters");
   writeLine("  in 1970 to May 1990 papers");
   writeLine("  excluding generic curves");
-  writeNewline(0, EndAction::LineBreak);
+  writeNewline(kConsoleFile, EndAction::LineBreak);
   writeLine("Enter: perm cond freq");
   writeLine("            mS/m  MHz");
-  writeNewline(0, EndAction::LineBreak);
-  writeText(0, "Corrected: ", EndAction::None);
+  writeNewline(kConsoleFile, EndAction::LineBreak);
+  writeText(kConsoleFile, "Corrected: ", EndAction::None);
   setColour(kResultColour, 0, kKeepBackground);
   writeLine("perm cond");
-  writeNewline(0, EndAction::LineBreak);
+  writeNewline(kConsoleFile, EndAction::LineBreak);
 }
 
 // The value in the mask its size calls for (displayMask), at the cursor.
 void showValue(float value) {
   beginMask(correction::displayMask(value));
-  formatSingle(0, value, EndAction::None);
-  endMask(0);
+  formatSingle(kConsoleFile, value, EndAction::None);
+  endMask(kConsoleFile);
 }
 }  // namespace
 
@@ -53,11 +53,11 @@ int runEntryLoop() {
       const float shownPerm = correction::corrected(perm, x);
       const float shownCond = correction::corrected(cond, x);
       setColour(kResultColour, 0, kKeepBackground);
-      moveToColumn(0, kResultColumn);
+      moveToColumn(kConsoleFile, kResultColumn);
       showValue(shownPerm);
       showValue(shownCond);
     }
-    writeNewline(0, EndAction::LineBreak);
+    writeNewline(kConsoleFile, EndAction::LineBreak);
   }
 }
 

@@ -1,6 +1,13 @@
 // The calls the calculator makes, and nothing else: the screen, the entry
 // input, the value display, the window placement, and the keys and files the
 // placement uses. The calculator's results of type ErrorCode are all dropped.
+//
+// Besides these, the window placement (window_placement.cpp) calls the
+// platform itself, as the console layer offers no window calls: at start-up
+// SetConsoleTitleA, GetStdHandle, GetConsoleMode, SetConsoleMode,
+// GetConsoleWindow, SetWindowPos, GetSystemMenu, DeleteMenu, GetWindowLongA,
+// SetWindowLongA and SetConsoleCtrlHandler; in its control handler
+// GetWindowRect. No other part of the calculator calls the platform.
 #pragma once
 
 #include "calc/window_placement.hpp"
@@ -22,6 +29,7 @@ using console::setColour;
 using console::setScreenSize;
 using console::writeNewline;
 using console::writeText;
+using files::kConsoleFile;
 using EndAction = console::EndAction;
 
 // Entry input.

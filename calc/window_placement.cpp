@@ -1,3 +1,5 @@
+// The platform calls made here are listed in services.hpp; add any new one
+// there too.
 #include "calc/window_placement.hpp"
 
 #include <mutex>

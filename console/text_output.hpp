@@ -63,9 +63,9 @@ int setColour(int foreground, int background, int keep);
 // A 1000 Hz tone for 250 ms.
 void beep();
 
-// Fills in the console's slot (FileNumber 0) on first use: byte stream mode
-// 4, kind 4, ReadWrite, column from the cursor, width from the screen, and
-// consoleFileOps() as its operations.
+// Fills in the console's slot (FileNumber 0) on first use: mode 4 (what it
+// means: FileSlot::mode), kind 4, ReadWrite, column from the cursor, width
+// from the screen, and consoleFileOps() as its operations.
 files::FileSlot& ensureConsoleSlot();
 // The console slot's operations: writeBytes puts the bytes on the screen
 // with writeConsoleText; readBytes is left for the line input to fill in.

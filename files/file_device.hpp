@@ -8,6 +8,30 @@
 
 namespace pelm::files {
 
+// The device's operations, one table for every slot it serves (openFileDevice
+// puts it in the slot). Each works on the slot's stream; on a slot without
+// one each gives InvalidCall, except isAtEnd (true) and closeStream
+// (Success). Moving from a read to a write or back repositions the stream
+// where it stands first, as buffered streams require.
+//   isAtEnd      true when the position is at or past the length measured at
+//                open, or cannot be read
+//   closeStream  fclose; the slot then has no stream; always Success
+//   setPosition  fseeko from the origin; IoFailed when it is refused
+//   getPosition  ftello; -1 when it cannot be read; Success
+//   readBytes    null slot, or a slot whose stream is standard output or
+//                standard error: the standard input stream as it comes,
+//                through the platform (readStandardInput's rules, nothing
+//                read ahead). Else up to *count bytes, fewer only at the
+//                end of the file or on a failing read; *count comes back as
+//                the bytes delivered, the rest of the destination is zeroed
+//                and the result is Success: the end of a file is no error.
+//   writeBytes   all count bytes, or IoFailed at the first piece the stream
+//                takes only in part (what it took stays written)
+//   flushStream  fflush; IoFailed when it fails
+// setLineWidth and the entries this program never uses are null.
+//   a slot opened on an empty file: writeBytes(slot, "abcd", 4) -> Success;
+//   setPosition(slot, 0, SeekOrigin::Start); readBytes(&slot, buf, &n) with
+//   n = 6 -> Success, n = 4, buf = "abcd" then two zero bytes
 const FileOps& fileDeviceOps();
 
 // Opens slot's stream for `name` by the byte-mode rules ("r+b", then "w+b",

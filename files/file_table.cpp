@@ -39,7 +39,7 @@ FileSlot& columnOwner(FileSlot& slot) {
 }
 
 FileSlot* slotForNumber(FileNumber number) {
-  if (number == 0) return &consoleSlot();
+  if (number == kConsoleFile) return &consoleSlot();
   if (number >= 1 && number <= kFileCount) return &table().slots[number];
   if (number == -1) return &table().reserved;
   return nullptr;
@@ -185,7 +185,7 @@ ErrorCode writeBytesAt(FileNumber number, std::int32_t position, const void* sou
 }
 
 ErrorCode closeNumberedFile(FileNumber number) {
-  if (number == 0) return ErrorCode::InvalidCall;
+  if (number == kConsoleFile) return ErrorCode::InvalidCall;
   FileSlot* slot = slotForNumber(number);
   if (slot == nullptr || !slot->isOpen()) return ErrorCode::InvalidCall;
   if (slot->ops->closeStream != nullptr) {

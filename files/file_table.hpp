@@ -19,6 +19,10 @@ namespace pelm::files {
 
 using FileNumber = std::int32_t;
 
+// The console's slot, which the console layer fills in; text written to it
+// goes to the screen.
+constexpr FileNumber kConsoleFile = 0;
+
 enum class FileAccess : std::int32_t { Any = 0, Read = 1, Write = 2, ReadWrite = 3 };
 
 // Slot kinds.
@@ -64,7 +68,12 @@ struct ReadAhead {
 };
 
 struct FileSlot {
-  std::int32_t mode = 0;  // 0 byte mode; 1 record; 2..4 text streams
+  // The open mode: 0 byte mode, the only one a file is opened in (the file
+  // device refuses any other); 1 record mode and 2, 3, 4 the text stream
+  // modes for reading, writing and appending, which are never opened. The
+  // console's slot records 4, appending text, and nothing reads it back: the
+  // mode changes nothing about what is written to the console.
+  std::int32_t mode = 0;
   std::int32_t recordLength = 0;
   std::int32_t encoding = 0;
   std::int64_t lengthAtOpen = 0;  // -1 while not measured

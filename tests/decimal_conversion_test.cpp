@@ -143,7 +143,7 @@ TEST(DecimalConversion, RoundOffDigitsRoundsHalfUp) {
 TEST(DecimalConversion, ToDecimalStaysWithinOneInTheSixteenthDigit) {
   int inexact = 0;
   int checked = 0;
-  for (const float value : generatedSingles(50000, 50000)) {
+  for (const float value : test_support::generatedSingles(50000, 50000)) {
     if (!std::isfinite(value) || value == 0.0f) continue;
     ++checked;
     std::uint64_t s = 0;

@@ -18,13 +18,13 @@ namespace pelm {
 namespace {
 
 using platform::Coord;
-using testing::attributeRun;
-using testing::bufferRowsAre;
-using testing::cursorAt;
-using testing::picture;
-using testing::Scenario;
-using testing::screenRowsAre;
-using testing::screenShows;
+using test_support::attributeRun;
+using test_support::bufferRowsAre;
+using test_support::cursorAt;
+using test_support::picture;
+using test_support::Scenario;
+using test_support::screenRowsAre;
+using test_support::screenShows;
 using Rows = std::vector<std::pair<int, std::string>>;
 
 constexpr std::uint16_t kGrey = 7;
@@ -42,7 +42,7 @@ Rows bannerAnd(const Rows& entries = {}) {
 }
 
 TEST(EntryLoop, BannerAndHeadingsOnAFreshScreen) {
-  auto config = testing::freshConsole();
+  auto config = test_support::freshConsole();
   config.attributes = 0x1F;  // white on blue: the console's colour at start
   Scenario s(config);
   s.run();
@@ -128,7 +128,7 @@ Scenario& typeSixteenEntriesAndOne(Scenario& s) {
 }
 
 platform::ModelConfig displayOfRows(int height) {
-  auto config = testing::freshConsole();
+  auto config = test_support::freshConsole();
   config.window = {0, 0, 79, static_cast<std::int16_t>(height - 1)};
   config.largestWindow = {80, static_cast<std::int16_t>(height)};
   return config;

@@ -21,7 +21,7 @@
 namespace pelm::correction {
 namespace {
 
-using testing::kHaveX87;
+using test_support::kHaveX87;
 
 std::uint32_t bits(float v) { return std::bit_cast<std::uint32_t>(v); }
 
@@ -53,7 +53,7 @@ class ExtendedDifferential : public ::testing::Test {
  protected:
   void SetUp() override {
     if constexpr (!kHaveX87) GTEST_SKIP() << "no x87 unit to compare with";
-    testing::setX87Precision();
+    test_support::setX87Precision();
   }
 };
 
@@ -168,7 +168,7 @@ std::vector<HardCorrection> hardCorrections(int trials, std::uint32_t seed) {
 // Prints the tables below from a fresh search (run on x86 with
 // --gtest_also_run_disabled_tests); results recorded from the x87 unit.
 TEST(ExtendedHardCases, DISABLED_PrintTables) {
-  testing::setX87Precision();
+  test_support::setX87Precision();
   for (const HardEntry& e : hardLossRatioEntries(3000000, 1)) {
     const Outcome o = correct<LongDoubleReal>(e.perm, e.cond, e.freq);
     std::printf("    {%a, %a, %a, {0x%08X, 0x%08X, 0x%08X}},  // %d\n", double{e.perm},
@@ -251,7 +251,7 @@ const RecordedCorrection kHardCorrections[] = {
 };
 
 TEST(ExtendedHardCases, GiveTheRecordedX87Results) {
-  testing::setX87Precision();
+  test_support::setX87Precision();
   for (const RecordedEntry& e : kHardEntries) {
     SCOPED_TRACE(::testing::Message() << e.perm << " " << e.cond << " " << e.freq);
     EXPECT_TRUE(correct<ExtendedReal>(e.perm, e.cond, e.freq) == e.outcome);
@@ -326,7 +326,8 @@ TEST_F(ExtendedDifferential, RandomBitPatternsAgree) {
     const auto p = std::bit_cast<float>(static_cast<std::uint32_t>(rng()));
     const auto c = std::bit_cast<float>(static_cast<std::uint32_t>(rng()));
     const auto f = std::bit_cast<float>(static_cast<std::uint32_t>(rng()));
-    if (testing::isSignallingNaN(p) || testing::isSignallingNaN(c) || testing::isSignallingNaN(f)) {
+    if (test_support::isSignallingNaN(p) || test_support::isSignallingNaN(c) ||
+        test_support::isSignallingNaN(f)) {
       continue;  // the x87 itself answers two ways
     }
     expectSame(p, c, f);
@@ -380,7 +381,7 @@ TEST_F(ExtendedDifferential, RandomOperationChainsAgree) {
       soft = swap ? apply(op, softOperand, soft) : apply(op, soft, softOperand);
       volatile long double a = swap ? hardOperand : hard, b = swap ? hard : hardOperand;
       hard = op == '*' ? a * b : op == '/' ? a / b : a + b;
-      ASSERT_EQ(testing::encodingOf(soft), testing::encodingOf(hard))
+      ASSERT_EQ(test_support::encodingOf(soft), test_support::encodingOf(hard))
           << "chain " << chain << " step " << step << " op " << op;
       ASSERT_EQ(bits(soft.toFloat()), bits(static_cast<float>(hard)));
     }

@@ -11,9 +11,9 @@
 namespace pelm::correction {
 namespace {
 
-using testing::Encoding;
-using testing::encodingOf;
-using testing::kHaveX87;
+using test_support::Encoding;
+using test_support::encodingOf;
+using test_support::kHaveX87;
 
 // An operand as the correction gets them: a binary32 or a binary64 bit
 // pattern, widened.
@@ -51,7 +51,7 @@ Real apply(char op, Real a, Real b) {
 
 class ExtendedRealTest : public ::testing::Test {
  protected:
-  void SetUp() override { testing::setX87Precision(); }
+  void SetUp() override { test_support::setX87Precision(); }
 };
 
 TEST_F(ExtendedRealTest, WidensExactlyAndQuietensSignallingNaNs) {

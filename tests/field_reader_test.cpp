@@ -286,7 +286,7 @@ class RedirectedFields : public ::testing::Test {
     return values;
   }
 
-  testing::RedirectedInput input_;
+  test_support::RedirectedInput input_;
 };
 
 TEST_F(RedirectedFields, NumbersAnEntryDoesNotReadStayForTheNext) {

@@ -104,7 +104,7 @@ TEST(FixedDecimals, MatchesTheGeneralWayAroundEveryHalfWayPoint) {
 
 TEST(FixedDecimals, MatchesTheGeneralWayForGeneratedSingles) {
   const std::vector<NumberField> fields = shortFields();
-  for (const float value : generatedSingles(20000, 20000)) {
+  for (const float value : test_support::generatedSingles(20000, 20000)) {
     for (const NumberField& field : fields) expectSameOrDeclined(value, field);
   }
   // The smallest values: subnormals, and the tiniest normals.

@@ -8,7 +8,7 @@
 #include <random>
 #include <vector>
 
-namespace pelm::numbers {
+namespace pelm::test_support {
 
 // Singles that are worth checking: decimals as typed and their neighbours
 // (many sit next to a rounding tie), the limits of the fields, and random
@@ -37,4 +37,4 @@ inline std::vector<float> generatedSingles(int typedCount, int randomCount) {
   return values;
 }
 
-}  // namespace pelm::numbers
+}  // namespace pelm::test_support

@@ -14,6 +14,7 @@
 #include "correction/correction_formula.hpp"
 #include "correction/extended_real.hpp"
 #include "correction/ground_correction.hpp"
+#include "files/file_device.hpp"
 #include "files/file_table.hpp"
 #include "numbers/wide_unsigned.hpp"
 #include "platform/model/model_console.hpp"
@@ -31,11 +32,11 @@ class HeaderExamples : public ::testing::Test {
  protected:
   void SetUp() override { install(platform::ModelConfig{}); }
   void TearDown() override {
-    testing::resetAllState();
+    test_support::resetAllState();
     platform::install(nullptr);
   }
   void install(const platform::ModelConfig& config) {
-    testing::resetAllState();
+    test_support::resetAllState();
     model_ = std::make_unique<platform::ModelConsole>(config);
     platform::install(model_.get());
   }
@@ -176,7 +177,7 @@ TEST_F(HeaderExamples, MoveToColumn) {
 
 // file_table.hpp
 TEST(HeaderExamplesFiles, FileTable) {
-  testing::Scenario scenario;  // a working directory of its own
+  test_support::Scenario scenario;  // a working directory of its own
   EXPECT_EQ(files::openNumberedFile("pelm.ini", 0, files::FileAccess::Any, 0, 1, 0),
             ErrorCode::Success);
   std::uint8_t buf[4] = {9, 9, 9, 9};
@@ -196,6 +197,25 @@ TEST(HeaderExamplesFiles, FileTable) {
   EXPECT_EQ(files::closeNumberedFile(1), ErrorCode::Success);
   EXPECT_EQ(files::closeNumberedFile(1), ErrorCode::InvalidCall);
   EXPECT_EQ(scenario.settingsBytes(), (std::vector<std::uint8_t>{1, 2, 3, 4}));
+}
+
+// file_device.hpp
+TEST(HeaderExamplesFiles, FileDevice) {
+  test_support::Scenario scenario;  // a working directory of its own
+  files::FileSlot slot;
+  ASSERT_EQ(files::openFileDevice(slot, "empty.bin"), ErrorCode::Success);
+  const files::FileOps& ops = files::fileDeviceOps();
+  EXPECT_EQ(slot.ops, &ops);
+  const std::uint8_t abcd[4] = {'a', 'b', 'c', 'd'};
+  EXPECT_EQ(ops.writeBytes(slot, abcd, 4), ErrorCode::Success);
+  EXPECT_EQ(ops.setPosition(slot, 0, files::SeekOrigin::Start), ErrorCode::Success);
+  std::uint8_t buf[6] = {9, 9, 9, 9, 9, 9};
+  std::int64_t n = 6;
+  EXPECT_EQ(ops.readBytes(&slot, buf, &n), ErrorCode::Success);
+  EXPECT_EQ(n, 4);
+  EXPECT_EQ(std::vector<std::uint8_t>(buf, buf + 6),
+            (std::vector<std::uint8_t>{'a', 'b', 'c', 'd', 0, 0}));
+  EXPECT_EQ(ops.closeStream(slot), ErrorCode::Success);
 }
 
 // window_placement.hpp

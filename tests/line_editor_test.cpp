@@ -68,11 +68,11 @@ using Strokes = std::vector<Stroke>;
 
 // ---- Screen pictures -----------------------------------------------------------
 
-using pelm::testing::Picture;
-using pelm::testing::screenShows;
+using pelm::test_support::Picture;
+using pelm::test_support::screenShows;
 
 Picture at(int row, int column, std::vector<std::pair<int, std::string>> rows = {}) {
-  return pelm::testing::picture(row, column, std::move(rows));
+  return pelm::test_support::picture(row, column, std::move(rows));
 }
 
 std::string repeat(char ch, int n) { return std::string(static_cast<std::size_t>(n), ch); }
@@ -82,13 +82,13 @@ std::string repeat(char ch, int n) { return std::string(static_cast<std::size_t>
 class LineEditorTest : public ::testing::Test {
  protected:
   explicit LineEditorTest(platform::ModelConfig config = {}) : model(std::move(config)) {
-    pelm::testing::resetAllState();
+    pelm::test_support::resetAllState();
     platform::install(&model);
     setScreenSize(31, kRows);
   }
   ~LineEditorTest() override {
     model.setIdleHook(nullptr);
-    pelm::testing::resetAllState();
+    pelm::test_support::resetAllState();
     platform::install(nullptr);
   }
 

@@ -116,7 +116,7 @@ TEST(MaskFormatter, FormatsLikeHalfUpRoundingOfTheExactValue) {
     int decimals;
   } fields[] = {{"#.##", 1, 2},    {"#.#", 1, 1},     {"##", 2, 0},    {"###", 3, 0},
                 {"##.####", 2, 4}, {"###.###", 3, 3}, {"######", 6, 0}};
-  for (const float value : generatedSingles(16000, 4000)) {
+  for (const float value : test_support::generatedSingles(16000, 4000)) {
     if (!std::isfinite(value)) continue;
     const std::string exact = exactFixed(value);
     for (const auto& f : fields) {

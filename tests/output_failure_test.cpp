@@ -13,7 +13,7 @@ namespace pelm {
 namespace {
 
 platform::ModelConfig batch(std::string input, std::uint32_t outputError) {
-  platform::ModelConfig config = testing::freshConsole();
+  platform::ModelConfig config = test_support::freshConsole();
   config.inputIsConsole = false;
   config.outputIsConsole = false;
   config.standardInput = std::move(input);
@@ -26,7 +26,7 @@ constexpr std::uint32_t kNoSpace = 28;  // ENOSPC, shown by the model as "error 
 TEST(OutputFailure, RefusedResultsEndTheRunWithOneLine) {
   std::string entries;
   for (int i = 0; i < 50; ++i) entries += "15 5 10\n";
-  testing::Scenario s(batch(entries, kNoSpace));
+  test_support::Scenario s(batch(entries, kNoSpace));
   s.run();
   auto& m = s.model();
   EXPECT_TRUE(m.processEnded());
@@ -39,7 +39,7 @@ TEST(OutputFailure, RefusedResultsEndTheRunWithOneLine) {
 }
 
 TEST(OutputFailure, WrittenResultsEndTheRunWithStatusZero) {
-  testing::Scenario s(batch("15 5 10\n", 0));
+  test_support::Scenario s(batch("15 5 10\n", 0));
   EXPECT_EQ(s.run(), 0);
   EXPECT_FALSE(s.model().processEnded());
   EXPECT_EQ(s.model().standardError(), "");
@@ -48,7 +48,7 @@ TEST(OutputFailure, WrittenResultsEndTheRunWithStatusZero) {
 }
 
 TEST(OutputFailure, EmptyInputStillFlushesAndReportsTheBanner) {
-  testing::Scenario s(batch("", kNoSpace));
+  test_support::Scenario s(batch("", kNoSpace));
   EXPECT_EQ(s.run(), console::kOutputFailureStatus);
   EXPECT_EQ(s.model().standardError(), "pelm: cannot write the results: error 28\n");
 }

@@ -284,7 +284,7 @@ class RedirectedPlainFields : public PlainField {
     return {values, rest};
   }
 
-  testing::RedirectedInput input_;
+  test_support::RedirectedInput input_;
 };
 
 // Each line placed so that the read-ahead's next piece begins at each of

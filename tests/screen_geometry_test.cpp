@@ -20,10 +20,10 @@ namespace {
 using platform::Coord;
 using platform::ModelConfig;
 using platform::SmallRect;
-using testing::bufferRowsAre;
-using testing::cursorAt;
-using testing::screenIs;
-using testing::screenRowsAre;
+using test_support::bufferRowsAre;
+using test_support::cursorAt;
+using test_support::screenIs;
+using test_support::screenRowsAre;
 
 std::string describe(const SmallRect& r) {
   return std::to_string(r.left) + "," + std::to_string(r.top) + "," + std::to_string(r.right) +
@@ -160,7 +160,7 @@ TEST_F(ScreenGeometryTest, SizeChangeTakesTheWindowStepsTheConsoleNeeds) {
 
 TEST_F(ScreenGeometryTest, SizeChangeKeepsTheOldTopLeftCells) {
   RecordingConsole& m = open(console({120, 9001}, {0, 4000, 119, 4029}));
-  testing::paintBuffer(m, [](int column, int row) {
+  test_support::paintBuffer(m, [](int column, int row) {
     return static_cast<std::uint8_t>(column < 31 ? 'a' + row % 26 : '#');
   });
   setScreenSize(31, 19);

@@ -19,11 +19,11 @@ namespace pelm::console {
 namespace {
 
 using platform::ModelConfig;
-using testing::attributeRun;
-using testing::bufferRowsAre;
-using testing::cursorAt;
-using testing::screenIs;
-using testing::screenRowsAre;
+using test_support::attributeRun;
+using test_support::bufferRowsAre;
+using test_support::cursorAt;
+using test_support::screenIs;
+using test_support::screenRowsAre;
 
 constexpr int kCols = 31;
 constexpr int kRows = 19;
@@ -62,11 +62,12 @@ class TextOutputTest : public ::testing::Test {
     model_ = std::make_unique<ListeningConsole>(config);
     platform::install(model_.get());
     setScreenSize(kCols, kRows);
-    testing::paintBuffer(*model_, [](int, int) { return std::uint8_t{'.'}; });
+    test_support::paintBuffer(*model_, [](int, int) { return std::uint8_t{'.'}; });
   }
   // Paints screen row r (1-based) with the letter 'a' + r - 1.
   void letterRows() {
-    testing::paintBuffer(*model_, [](int, int r) { return static_cast<std::uint8_t>('a' + r); });
+    test_support::paintBuffer(*model_,
+                              [](int, int r) { return static_cast<std::uint8_t>('a' + r); });
   }
   ListeningConsole& model() { return *model_; }
 

@@ -16,7 +16,7 @@ namespace pelm {
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
-using testing::Scenario;
+using test_support::Scenario;
 
 // Starts the program with `settings` in pelm.ini (or none), reads where the
 // window went, then moves the window to (left, top) and raises Ctrl+C.
@@ -70,7 +70,7 @@ TEST(WindowPlacement, StartUpFixesTheWindow) {
   EXPECT_EQ(m.windowStyle() & platform::kWsMaximizeBox, 0);
   EXPECT_EQ(m.windowStyle(), 0x14CF0000 & ~platform::kWsMaximizeBox);
   EXPECT_EQ(m.handlerCount(), 2u);
-  EXPECT_TRUE(testing::screenRowsAre(m, 10, {""}));  // the early '7' never reached the editor
+  EXPECT_TRUE(test_support::screenRowsAre(m, 10, {""}));  // the early '7' never reached the editor
 }
 
 TEST(WindowPlacement, SettingsFileDecidesWhereTheWindowGoes) {
@@ -148,7 +148,7 @@ TEST(WindowPlacement, NoConsoleWindowChangesNothing) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    auto config = testing::freshConsole();
+    auto config = test_support::freshConsole();
     config.hasWindow = false;
     Scenario s(config);
     if (c.exists) s.writeSettings(c.bytes);

@@ -18,7 +18,7 @@ namespace {
 
 using pelm::correction::ExtendedReal;
 using pelm::correction::LongDoubleReal;
-using pelm::testing::encodingOf;
+using pelm::test_support::encodingOf;
 
 void require(bool condition, const char* what) {
   if (!condition) {
@@ -47,17 +47,17 @@ void checkCorrection(float perm, float cond, float freq) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  pelm::testing::setX87Precision();
+  pelm::test_support::setX87Precision();
   return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  if constexpr (!pelm::testing::kHaveX87) return 0;
+  if constexpr (!pelm::test_support::kHaveX87) return 0;
   if (size < 12) return 0;
   float fields[3];
   std::memcpy(fields, data, sizeof fields);
   bool signalling = false;
-  for (float f : fields) signalling = signalling || pelm::testing::isSignallingNaN(f);
+  for (float f : fields) signalling = signalling || pelm::test_support::isSignallingNaN(f);
   if (!signalling) checkCorrection(fields[0], fields[1], fields[2]);
 
   ExtendedReal soft(fields[0]);

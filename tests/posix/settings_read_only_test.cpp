@@ -12,7 +12,7 @@ namespace pelm {
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
-using testing::Scenario;
+using test_support::Scenario;
 
 TEST(WindowPlacementPosix, ReadOnlySettingsRestoreButCannotSave) {
   // Root may write any file; look at it through another user's eyes.

@@ -5,7 +5,7 @@
 #include "console/field_reader.hpp"
 #include "files/file_device.hpp"
 
-namespace pelm::testing {
+namespace pelm::test_support {
 namespace {
 
 ErrorCode discardWrite(files::FileSlot&, const std::uint8_t*, std::int64_t) {
@@ -39,4 +39,4 @@ ErrorCode RedirectedInput::start(std::string input) {
   return console::selectInputFile(0);
 }
 
-}  // namespace pelm::testing
+}  // namespace pelm::test_support

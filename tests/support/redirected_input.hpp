@@ -14,7 +14,7 @@
 #include "files/file_table.hpp"
 #include "platform/model/model_console.hpp"
 
-namespace pelm::testing {
+namespace pelm::test_support {
 
 class RedirectedInput {
  public:
@@ -35,4 +35,4 @@ class RedirectedInput {
   std::unique_ptr<platform::ModelConsole> model_;
 };
 
-}  // namespace pelm::testing
+}  // namespace pelm::test_support

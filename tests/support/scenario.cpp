@@ -14,7 +14,7 @@
 #include "console/text_output.hpp"
 #include "files/file_table.hpp"
 
-namespace pelm::testing {
+namespace pelm::test_support {
 namespace {
 // Thrown from the idle hook to end a run that would otherwise wait for keys
 // for ever; nothing in the program catches it.
@@ -94,4 +94,4 @@ void Scenario::writeSettings(const std::vector<std::uint8_t>& bytes) const {
             static_cast<std::streamsize>(bytes.size()));
 }
 
-}  // namespace pelm::testing
+}  // namespace pelm::test_support

@@ -15,7 +15,7 @@
 
 #include "platform/model/model_console.hpp"
 
-namespace pelm::testing {
+namespace pelm::test_support {
 
 // Every unit's process-wide state back to process start.
 void resetAllState();
@@ -53,4 +53,4 @@ class Scenario {
   std::vector<std::function<void(platform::ModelConsole&)>> steps_;
 };
 
-}  // namespace pelm::testing
+}  // namespace pelm::test_support

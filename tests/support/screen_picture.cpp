@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <sstream>
 
-namespace pelm::testing {
+namespace pelm::test_support {
 namespace {
 
 using platform::ModelConsole;
@@ -211,4 +211,4 @@ void expectCursor(const ModelConsole& model, int row, int column) {
   EXPECT_TRUE(cursorAt(model, row, column));
 }
 
-}  // namespace pelm::testing
+}  // namespace pelm::test_support

@@ -33,7 +33,7 @@
 
 #include "platform/model/model_console.hpp"
 
-namespace pelm::testing {
+namespace pelm::test_support {
 
 // `length` cells from (row, column) that carry `attribute`.
 struct ColourRun {
@@ -104,4 +104,4 @@ void paintBuffer(platform::ModelConsole& model,
 void expectScreen(const platform::ModelConsole& model, const std::vector<std::string>& rows);
 void expectCursor(const platform::ModelConsole& model, int row, int column);
 
-}  // namespace pelm::testing
+}  // namespace pelm::test_support

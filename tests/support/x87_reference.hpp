@@ -11,7 +11,7 @@
 
 #include "correction/extended_real.hpp"
 
-namespace pelm::testing {
+namespace pelm::test_support {
 
 inline constexpr bool kHaveX87 = std::numeric_limits<long double>::digits == 64 &&
                                  std::numeric_limits<long double>::max_exponent == 16384;
@@ -66,4 +66,4 @@ inline void setX87Precision() {
 #endif
 }
 
-}  // namespace pelm::testing
+}  // namespace pelm::test_support
