@@ -41,6 +41,12 @@ void writeLittleEndian(std::int32_t value, std::uint8_t bytes[4]) {
   for (int i = 0; i < 4; ++i) bytes[i] = static_cast<std::uint8_t>(bits >> (8 * i));
 }
 
+bool hasConsoleStream(platform::Platform& p) {
+  std::uint32_t mode = 0;
+  return p.GetConsoleMode(p.GetStdHandle(platform::StdHandle::Input), &mode) != platform::kFalse ||
+         p.GetConsoleMode(p.GetStdHandle(platform::StdHandle::Output), &mode) != platform::kFalse;
+}
+
 // The control handler: the window's position into the settings file, once.
 platform::Bool onConsoleControl(std::uint32_t /*eventType*/) {
   std::lock_guard<std::mutex> held(saveLock);
@@ -73,7 +79,14 @@ void unpackPosition(std::int32_t packed, std::int32_t& left, std::int32_t& top) 
 
 void startPlacement() {
   auto& p = platform::current();
-  openNumberedFile(kSettingsName, 0, files::FileAccess::Any, 0, kSettingsFile, 0);
+  placement.window = p.GetConsoleWindow();
+  // A batch run with no console at all (neither a window nor a standard
+  // stream that is a console: in a terminal, neither stream is one) has no
+  // position to keep: the settings file is neither created nor touched, and
+  // the reads and writes below find it not open and do nothing.
+  if (placement.window != 0 || hasConsoleStream(p)) {
+    openNumberedFile(kSettingsName, 0, files::FileAccess::Any, 0, kSettingsFile, 0);
+  }
   std::uint8_t record[4] = {0, 0, 0, 0};
   readBytesAt(kSettingsFile, 0, record, 4);
   std::int32_t packed = readLittleEndian(record);
@@ -88,7 +101,6 @@ void startPlacement() {
   p.SetConsoleMode(input,
                    (mode & ~platform::kEnableQuickEditMode) | platform::kEnableExtendedFlags);
 
-  placement.window = p.GetConsoleWindow();
   std::int32_t left = 0;
   std::int32_t top = 0;
   unpackPosition(packed, left, top);

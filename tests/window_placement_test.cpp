@@ -159,5 +159,27 @@ TEST(WindowPlacement, NoConsoleWindowChangesNothing) {
   }
 }
 
+// A batch run with no console at all (no window, both standard streams
+// redirected) has no position to keep: a missing settings file is not
+// created, and one on file is left exactly as it was, even by the close.
+TEST(WindowPlacement, NoConsoleAtAllLeavesTheSettingsFileAlone) {
+  for (const bool exists : {false, true}) {
+    SCOPED_TRACE(exists ? "a settings file on file" : "no settings file");
+    auto config = test_support::freshConsole();
+    config.hasWindow = false;
+    config.inputIsConsole = false;
+    config.outputIsConsole = false;
+    Scenario s(config);
+    const Bytes before{0x10, 0x00, 0x20, 0x00, 0x77};
+    if (exists) s.writeSettings(before);
+    EXPECT_EQ(s.run(), 0);  // the redirected input is empty: the run ends at once
+    s.model().raiseControlEvent(platform::kCtrlCloseEvent);
+    EXPECT_EQ(std::filesystem::exists(s.dir() / "pelm.ini"), exists);
+    if (exists) {
+      EXPECT_EQ(s.settingsBytes(), before);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace pelm

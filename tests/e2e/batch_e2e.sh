@@ -66,9 +66,15 @@ if [[ "$(tail -c 9 long_blanks.out | od -An -c | tr -s ' ')" != " 1 1 3 . 7 \r \
   echo "FAIL long_blanks: the entry after 3 MB of blanks was not served"; failures=$((failures + 1))
 fi
 
-# The settings file is opened, read and closed: a missing one is created empty.
-[[ -f pelm.ini && ! -s pelm.ini ]] && echo "ok   settings file created empty" ||
-  { echo "FAIL settings file"; failures=$((failures + 1)); }
+# With no terminal there is no window whose position could be kept: a batch
+# run creates no settings file, and leaves one on file exactly as it was.
+[[ ! -e pelm.ini ]] && echo "ok   no settings file left behind" ||
+  { echo "FAIL a batch run left pelm.ini behind"; failures=$((failures + 1)); }
+mkdir -p kept && printf '\020\000\040\000\167' >kept/pelm.ini && touch -d 2000-01-01 kept/pelm.ini
+(cd kept && printf '15 5 10\n' | "$pelm" >/dev/null)
+[[ $(od -An -tx1 kept/pelm.ini | tr -d ' \n') == 1000200077 && $(date -r kept/pelm.ini +%Y) == 2000 ]] &&
+  echo "ok   a settings file on file left as it was" ||
+  { echo "FAIL a batch run changed pelm.ini"; failures=$((failures + 1)); }
 
 # Results that cannot be written: the first refused write ends pelm with one
 # line on standard error naming the cause and a non-zero status.
