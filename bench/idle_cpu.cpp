@@ -1,7 +1,8 @@
-// CPU that pelm uses while it waits for a key: pelm runs on a
-// pseudo-terminal, shows its banner and then waits in its line editor; its
-// CPU time (from the scheduler's statistics in /proc) is read before and after a quiet
-// spell. Reports the share of one core.
+// CPU that pelm uses while it waits for a key, and how often it wakes: pelm
+// runs on a pseudo-terminal, shows its banner and then waits in its line
+// editor; its CPU time (from the scheduler's statistics in /proc) and its
+// threads' context switches (each wake-up is one) are read before and after
+// a quiet spell. Reports the share of one core and the wake-ups a second.
 //
 //   idle_cpu path/to/pelm [seconds=10]
 #include <dirent.h>
@@ -41,6 +42,30 @@ double cpuSeconds(pid_t pid) {
   return nanos / 1e9;
 }
 
+// Context switches of all the process's threads, voluntary or not: a
+// thread that sleeps until something happens adds none while nothing does.
+long contextSwitches(pid_t pid) {
+  const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+  long switches = 0;
+  if (DIR* dir = opendir(tasks.c_str())) {
+    while (const dirent* entry = readdir(dir)) {
+      if (entry->d_name[0] == '.') continue;
+      std::ifstream status(tasks + "/" + entry->d_name + "/status");
+      std::string line;
+      while (std::getline(status, line)) {
+        const auto colon = line.find(':');
+        if (colon == std::string::npos) continue;
+        const std::string key = line.substr(0, colon);
+        if (key == "voluntary_ctxt_switches" || key == "nonvoluntary_ctxt_switches") {
+          switches += std::atol(line.c_str() + colon + 1);
+        }
+      }
+    }
+    closedir(dir);
+  }
+  return switches;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -55,13 +80,18 @@ int main(int argc, char** argv) {
   const pid_t pid = session.pid;
   std::this_thread::sleep_for(std::chrono::milliseconds(500));
   const double before = cpuSeconds(pid);
+  const long switchesBefore = contextSwitches(pid);
   const auto start = std::chrono::steady_clock::now();
   std::this_thread::sleep_for(std::chrono::seconds(seconds));
   const double after = cpuSeconds(pid);
+  const long switchesAfter = contextSwitches(pid);
   const double wall =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   session.stop();
   std::printf("idle CPU while waiting for a key: %.4f s of CPU in %.1f s = %.3f %% of a core\n",
               after - before, wall, 100.0 * (after - before) / wall);
+  std::printf("wake-ups while waiting: %ld in %.1f s = %.2f a second\n",
+              switchesAfter - switchesBefore, wall,
+              static_cast<double>(switchesAfter - switchesBefore) / wall);
   return 0;
 }

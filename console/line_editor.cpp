@@ -1,7 +1,8 @@
 // Platform calls: GetConsoleMode (is standard input a console?) and
-// WaitForSingleObject on the input handle (the pause between polls, which
-// ends early when input arrives). Everything else goes through the cursor,
-// text output and key queue of the console layer.
+// WaitForSingleObject on the input handle, with no time-out: the program
+// sleeps until input or a control event arrives, instead of waking at
+// intervals to look. Everything else goes through the cursor, text output
+// and key queue of the console layer.
 #include "console/line_editor.hpp"
 
 #include <algorithm>
@@ -19,7 +20,6 @@
 namespace pelm::console {
 namespace {
 
-constexpr std::uint32_t kPollMillis = 25;
 constexpr int kTabWidth = 8;
 
 struct LineEditorState {
@@ -88,7 +88,9 @@ class EditSession {
  private:
   static KeyCode waitForKey() {
     platform::Platform& host = platform::current();
-    while (!keyAvailable()) host.WaitForSingleObject(getConsoleHandle(true), kPollMillis);
+    // A wait may also end without a key (a control event, a resize): the
+    // queue is asked again.
+    while (!keyAvailable()) host.WaitForSingleObject(getConsoleHandle(true), platform::kInfinite);
     const std::string s = readKeyString();
     return s.empty() ? kNoKey : codeFromKeyString(s);
   }

@@ -135,7 +135,8 @@ constexpr std::uint32_t kMfByCommand = 0x0000;
 constexpr int kGwlStyle = -16;
 constexpr std::int32_t kWsMaximizeBox = 0x00010000;
 
-// WaitForSingleObject results.
+// WaitForSingleObject: the time-out that never ends, and the results.
+constexpr std::uint32_t kInfinite = 0xFFFFFFFF;
 constexpr std::uint32_t kWaitObject0 = 0;
 constexpr std::uint32_t kWaitTimeout = 258;
 

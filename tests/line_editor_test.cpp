@@ -402,9 +402,11 @@ TEST_F(LineEditorTest, EachLineReplacesThePreviousEntry) {
   EXPECT_EQ(value, 0.0f);
 }
 
-// The editor waits on the input handle: time passes only while nothing is
-// queued, and never through a blind sleep.
-TEST_F(LineEditorTest, WaitsForKeysOnTheInputHandle) {
+// The editor waits on the input handle without a time-out: it sleeps until
+// something arrives instead of waking at intervals, never times out (no
+// virtual time passes), and goes back to waiting after a wake-up that
+// brought no key.
+TEST_F(LineEditorTest, WaitsForKeysOnTheInputHandleWithoutATimeOut) {
   int idleCalls = 0;
   model.setIdleHook([&] {
     if (++idleCalls == 3) model.typeText("7\r");
@@ -412,7 +414,7 @@ TEST_F(LineEditorTest, WaitsForKeysOnTheInputHandle) {
   EXPECT_EQ(lineInput("", false, false), ErrorCode::Success);
   EXPECT_EQ(storedLine(), "7");
   EXPECT_EQ(idleCalls, 3);
-  EXPECT_EQ(model.virtualMillis(), 50u);
+  EXPECT_EQ(model.virtualMillis(), 0u);
   EXPECT_EQ(model.callCount("Sleep"), 0u);
 }
 

@@ -192,7 +192,11 @@ std::uint32_t ModelConsole::WaitForSingleObject(Handle handle, std::uint32_t mil
   if (!s.config.inputIsConsole || !s.input.empty()) return kWaitObject0;
   runIdleHook(held);
   if (!s.input.empty()) return kWaitObject0;
-  s.virtualMillis += milliseconds;
+  // A wait without a time-out ends when the idle hook (the world around
+  // the console) brings something; with nothing brought it comes back
+  // without input and without time passing, as a wake-up by a control
+  // event would.
+  if (milliseconds != kInfinite) s.virtualMillis += milliseconds;
   return kWaitTimeout;
 }
 

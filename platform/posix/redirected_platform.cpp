@@ -93,6 +93,9 @@ Bool RedirectedPlatform::ReadConsoleInputA(Handle, InputRecord*, std::uint32_t,
 }
 
 std::uint32_t RedirectedPlatform::WaitForSingleObject(Handle, std::uint32_t milliseconds) {
+  // Nothing here ends a wait early; one without a time-out would never end,
+  // and the streams it could be for are always ready to be read.
+  if (milliseconds == kInfinite) return kWaitObject0;
   Sleep(milliseconds);
   return kWaitTimeout;
 }

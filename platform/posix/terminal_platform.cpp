@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <limits>
 
 #include "platform/posix/sleep.hpp"
 
@@ -26,6 +27,19 @@ std::uint64_t nowMs() {
   clock_gettime(CLOCK_MONOTONIC, &t);
   return static_cast<std::uint64_t>(t.tv_sec) * 1000u +
          static_cast<std::uint64_t>(t.tv_nsec) / 1000000u;
+}
+
+// No deadline: a wait that ends only when something happens.
+constexpr std::uint64_t kNever = std::numeric_limits<std::uint64_t>::max();
+// How often a job continued in the background looks whether fg gave it the
+// terminal.
+constexpr std::uint64_t kBackgroundLookMillis = 1000;
+
+// poll's time-out from now until a deadline: -1 for none.
+int pollTimeout(std::uint64_t now, std::uint64_t until) {
+  if (until == kNever) return -1;
+  if (until <= now) return 0;
+  return static_cast<int>(std::min<std::uint64_t>(until - now, std::numeric_limits<int>::max()));
 }
 
 void writeAll(int fd, const std::string& bytes) {
@@ -224,18 +238,19 @@ void TerminalPlatform::queueEvents() {
 
 std::uint32_t TerminalPlatform::waitForKeys(std::uint32_t milliseconds) {
   // fg on a job running in the background gives it the terminal without
-  // necessarily continuing it: the program's own polls notice.
+  // necessarily continuing it: the program looks again once a second.
   if (continuedInBackground_) resume();
   pumpInput();
   if (model_.pendingInput() > 0) return kWaitObject0;
   render();
   flushOutput();
-  const std::uint64_t deadline = nowMs() + milliseconds;
+  const std::uint64_t deadline = milliseconds == kInfinite ? kNever : nowMs() + milliseconds;
   for (;;) {
     const std::uint64_t now = nowMs();
     std::uint64_t until = deadline;
     if (const auto escape = decoder_.deadline()) until = std::min(until, *escape);
-    const int timeout = until > now ? static_cast<int>(until - now) : 0;
+    if (continuedInBackground_) until = std::min(until, now + kBackgroundLookMillis);
+    const int timeout = pollTimeout(now, until);
     const bool keysReadable = !inputClosed_ && !suspended_;
     pollfd fds[2] = {{wakeRead_, POLLIN, 0}, {keysReadable ? options_.inputFd : -1, POLLIN, 0}};
     const int ready = ::poll(fds, 2, timeout);
@@ -252,6 +267,7 @@ std::uint32_t TerminalPlatform::waitForKeys(std::uint32_t milliseconds) {
       queueEvents();
     }
     if (model_.pendingInput() > 0) return kWaitObject0;
+    if (ready == 0 && continuedInBackground_) return kWaitTimeout;
     if (nowMs() >= deadline) return kWaitTimeout;
   }
 }
@@ -262,7 +278,8 @@ std::uint32_t TerminalPlatform::WaitForSingleObject(Handle handle, std::uint32_t
   flushOutput();
   if (handle == inputHandle_) {
     pollfd p{options_.inputFd, POLLIN, 0};
-    const int timeout = static_cast<int>(std::min<std::uint32_t>(milliseconds, 0x7FFFFFFF));
+    const std::uint64_t now = nowMs();
+    const int timeout = pollTimeout(now, milliseconds == kInfinite ? kNever : now + milliseconds);
     return ::poll(&p, 1, timeout) > 0 ? kWaitObject0 : kWaitTimeout;
   }
   Sleep(milliseconds);

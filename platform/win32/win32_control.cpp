@@ -1,4 +1,4 @@
-// Platform calls used: SetConsoleCtrlHandler.
+// Platform calls used: SetConsoleCtrlHandler, CreateEventA, SetEvent.
 #include "platform/win32/win32_control.hpp"
 
 #include <array>
@@ -28,13 +28,22 @@ ControlTable& table() {
   return instance;
 }
 
+HANDLE signalHandle() {
+  // Auto-reset: one waiter takes each signal; never closed, as event
+  // threads may set it until the process ends.
+  static const HANDLE event = ::CreateEventA(nullptr, FALSE, FALSE, nullptr);
+  return event;
+}
+
 template <std::size_t Slot>
 BOOL WINAPI trampoline(DWORD ctrlType) {
   ControlTable& t = table();
   const CtrlHandler handler = t.slots[Slot].load();
   if (handler == nullptr) return FALSE;
   if (auto* prologue = t.prologue.load()) prologue(t.prologueContext.load());
-  return handler(static_cast<std::uint32_t>(ctrlType)) ? TRUE : FALSE;
+  const BOOL handled = handler(static_cast<std::uint32_t>(ctrlType)) ? TRUE : FALSE;
+  if (const HANDLE event = signalHandle()) ::SetEvent(event);
+  return handled;
 }
 
 template <std::size_t... Slots>
@@ -81,6 +90,8 @@ Bool removeControlHandler(CtrlHandler handler) {
   }
   return kFalse;
 }
+
+void* controlEventSignal() { return signalHandle(); }
 
 void setControlPrologue(void (*prologue)(void* context), void* context) {
   ControlTable& t = table();

@@ -31,6 +31,13 @@ Bool removeControlHandler(CtrlHandler handler);
 // nullptr clears it.
 void setControlPrologue(void (*prologue)(void* context), void* context);
 
+// An event (auto-reset) set on the event's thread after one of our
+// handlers ran: a wait for keys that also waits on it ends when a control
+// event may have changed what the program should do, instead of the
+// program waking at intervals to look. Created at the first call; null
+// when Windows could not create it.
+void* controlEventSignal();
+
 // Unregisters every handler of ours and clears the prologue.
 void resetControlHandlers();
 

@@ -1,8 +1,7 @@
 // Platform calls used: PeekConsoleInputA, ReadConsoleInputA, GetConsoleMode,
 // GetLastError, FormatMessageA,
-// WaitForSingleObject, Sleep, MapVirtualKeyA, SetConsoleCtrlHandler (through
-// the trampolines of win32_control), WriteFile, ReadFile (through
-// win32_streams).
+// WaitForSingleObject, WaitForMultipleObjects, Sleep, MapVirtualKeyA, SetConsoleCtrlHandler
+// (through the trampolines of win32_control), WriteFile, ReadFile (through win32_streams).
 #include <array>
 #include <cstdio>
 
@@ -16,6 +15,10 @@ namespace {
 // Records taken per call; a caller asking for more simply gets fewer, as
 // the calls allow. The key queue takes one at a time.
 constexpr std::uint32_t kRecordsPerCall = 64;
+
+// The pause of a wait without a time-out on a handle that cannot be waited
+// on (a console that went away).
+constexpr DWORD kFailedWaitPause = 25;
 
 using ConsoleInputCall = BOOL(WINAPI*)(HANDLE, PINPUT_RECORD, DWORD, LPDWORD);
 
@@ -56,12 +59,20 @@ Bool Win32Platform::ReadConsoleInputA(Handle input, InputRecord* records, std::u
 std::uint32_t Win32Platform::WaitForSingleObject(Handle handle, std::uint32_t milliseconds) {
   DWORD mode = 0;
   if (handle != 0 && !knownNotConsole(handle) && ::GetConsoleMode(win32::toHandle(handle), &mode)) {
-    const DWORD result = ::WaitForSingleObject(win32::toHandle(handle), milliseconds);
-    if (result == WAIT_OBJECT_0 || result == WAIT_TIMEOUT) return result;
+    // The console's input, and the signal of a control handler that ran: a
+    // control event ends the wait too, as if it had timed out, so that the
+    // caller looks again.
+    const HANDLE signal = static_cast<HANDLE>(win32::controlEventSignal());
+    const HANDLE objects[2] = {win32::toHandle(handle), signal};
+    const DWORD result =
+        ::WaitForMultipleObjects(signal != nullptr ? 2 : 1, objects, FALSE, milliseconds);
+    if (result == WAIT_OBJECT_0) return kWaitObject0;
+    if (result == WAIT_OBJECT_0 + 1 || result == WAIT_TIMEOUT) return kWaitTimeout;
   }
-  // Not a console, or the wait failed: the pause still takes its time.
-  ::Sleep(milliseconds);
-  return WAIT_TIMEOUT;
+  // Not a console, or the wait failed: the pause still takes its time, and
+  // one without a time-out a short while, so that the caller goes on.
+  ::Sleep(milliseconds == kInfinite ? kFailedWaitPause : milliseconds);
+  return kWaitTimeout;
 }
 
 std::uint32_t Win32Platform::MapVirtualKeyA(std::uint32_t code, std::uint32_t mapType) {

@@ -91,6 +91,26 @@ t resize-window -t entries -x 80 -y 24
 t send-keys -t entries "4 1 1" Enter
 expect entries entries
 
+# ---- At rest: no wake-ups while waiting for a key ---------------------------
+# Every thread's context switches, summed: a program that wakes to look for
+# keys switches dozens of times a second, one that sleeps until a key comes
+# not at all.
+switches() {
+  cat /proc/"$1"/task/*/status 2>/dev/null |
+    awk '/^(non)?voluntary_ctxt_switches:/ { n += $2 } END { print n + 0 }'
+}
+start quiet 80 24 "exec '$PELM'"
+expect quiet banner
+sleep 0.5
+quiet_pid=$(t display -p -t quiet '#{pane_pid}')
+before=$(switches "$quiet_pid")
+sleep 3
+after=$(switches "$quiet_pid")
+[ $((after - before)) -le 3 ] ||
+  fail "waiting for a key, pelm woke $((after - before)) times in 3 s"
+t send-keys -t quiet "15 5 10" Enter
+wait_until shows quiet '^15 5 10 *11 3.7' || fail "after a quiet spell the entry was not computed"
+
 # ---- NO_COLOR: the same screen without a single colour ----------------------
 start nocolour 80 24 "exec env NO_COLOR=1 '$PELM'"
 wait_until shows nocolour '^Corrected: perm cond' || fail "NO_COLOR: no banner"
