@@ -31,7 +31,7 @@ TEST(PlotLog, HeaderExamples) {
 }
 
 TEST(PlotLog, CloseToTheLibraryLogarithmForEverySingle) {
-  for (const float single : numbers::generatedSingles(20000, 20000)) {
+  for (const float single : test_support::generatedSingles(20000, 20000)) {
     if (!(single > 0) || std::isinf(single)) continue;
     const double value = single;
     const double logarithm = std::log10(value);
