@@ -8,6 +8,18 @@
 namespace pelm::numbers {
 namespace {
 
+// Why a few exact steps give the step loop's digits. The step-by-step
+// conversion (toDecimal) takes a magnitude m x 2^p through -p steps, each
+// either x5 or a halving that may round, and rounds the result once more to
+// 16 digits. Its m ends in the interval (T/2, 5T], T = 0x3333333333333333,
+// which spans exactly one power of ten: so the decimal exponent follows
+// from the value alone, and the exact m for it is M x 5^a x 2^s, one
+// 128-bit product. The halvings round only once the powers of two of M are
+// used up; each such rounding moves the final m by less than 5 units, and a
+// 16-digit rounding decided more than that many units away from its tie
+// comes out the same for the exact m. Where it is not so far (or the value
+// is beyond the product's range: below about 1e-9 or at or above 2^53),
+// singleToDecimal answers false and the step loop decides.
 constexpr std::uint64_t kFiveFits = 0x3333333333333333U;  // T
 constexpr std::uint64_t kLow = kFiveFits / 2;             // m > T/2 ...
 constexpr std::uint64_t kHigh = kFiveFits * 5;            // ... and m <= 5T
