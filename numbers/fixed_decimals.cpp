@@ -15,6 +15,15 @@ constexpr std::uint64_t kScales[kMaxDecimals + 1] = {1, 10, 100};
 
 // The value times 10^decimals, rounded half up, for the bits of a finite
 // binary32 with its sign clear and below 2^40.
+//
+// Why rounding the exact value gives the general way's text: that way
+// rounds the value's 16 decimal digits half up, and those digits lie within
+// 10^-15 of the value. With v = M x 2^-s (M < 2^24) and d <= 2 decimals,
+// v x 10^d is either exactly a half-way point (then it has at most d + 1
+// decimals, 16 digits hold it exactly, and both ways round it up) or at
+// least 1 / (2 x M x 10^d) > 3 x 10^-10 of itself away from every half-way
+// point, far more than the 16 digits can be off. So the field's integer is
+// (M x 10^d + 2^(s-1)) >> s, the exact value rounded half up.
 std::uint64_t roundedScaled(std::uint32_t bits, int decimals) {
   const std::uint32_t biased = bits >> 23;
   std::uint64_t mantissa = bits & 0x7FFFFFU;

@@ -5,15 +5,8 @@
 // character: the value rounded half up to the field's decimals, a "%" in
 // front when it needed more integer positions than the field has, blanks in
 // front of the digits when it needed fewer, "0" for an integer part of 0.
-//
-// Why the rounding can skip the decimal conversion: the general way rounds
-// the value's 16 decimal digits half up, and those digits lie within 10^-15
-// of the value. With v = M x 2^-s (M < 2^24) and d <= 2 decimals, v x 10^d
-// is either exactly a half-way point (then it has at most d + 1 decimals,
-// 16 digits hold it exactly, and both ways round it up) or at least
-// 1 / (2 x M x 10^d) > 3 x 10^-10 of itself away from every half-way point,
-// far more than the 16 digits can be off. So the field's integer is
-// (M x 10^d + 2^(s-1)) >> s, the exact value rounded half up.
+// It rounds the exact value, with no decimal conversion, and comes out the
+// same as the general way's rounding of the value's 16 decimal digits.
 //   {1 integer position, point, 2 decimals}: 0.125f -> "0.13", 99.5f -> "%99.50"
 //   {3 integer positions, no point}:         7.5f -> "  8",   999.5f -> "%1000"
 #pragma once

@@ -161,7 +161,18 @@ float plainFieldValue(std::uint64_t digits, int fraction) {
   if (digits < kProductDigitsLimit && fraction <= kProductFractionLimit) {
     // Nearly every field. A multiplication waits a few cycles where the
     // division waits several times as long, on the unit the correction's
-    // divisions need. Why the result is the same is in the header.
+    // divisions need.
+    //
+    // Why the result is the same: say the quotient q = a / 10^k, a < 2^24,
+    // k <= 7. The product is within 2^-52 of q, relatively. Rounding to
+    // binary32 can come out otherwise only across a point half-way between
+    // two singles, M = m x 2^e with m odd and 2^24 <= m < 2^25. q is never
+    // such a point, and never nearer to one than 2^-41 relatively: with
+    // e + k >= 0, a - M x 10^k is a non-zero integer, so |q - M| >= 10^-k =
+    // q / a > q x 2^-24; with s = -(e + k) > 0, a x 2^s - m x 5^k is
+    // non-zero (even less odd), so |q - M| >= 2^-s / 10^k, which is
+    // M / (m x 5^k) > M x 2^-41.3. The product and the binary64 quotient
+    // (within 2^-53) thus round to the single q rounds to.
     static constexpr double kInversePowers[] = {1e0, 1e-1, 1e-2, 1e-3, 1e-4, 1e-5, 1e-6, 1e-7};
     return static_cast<float>(exact * kInversePowers[fraction]);
   }

@@ -39,16 +39,8 @@ const std::uint8_t* scanPlainField(const std::uint8_t* first, const std::uint8_t
 //   plainFieldValue(6737, 2) -> 67.37f
 // Below kProductDigitsLimit with at most kProductFractionLimit decimals (any
 // field of at most 7 digits) it multiplies by the binary64 nearest 10^-k
-// instead, and the result is the same. Say the quotient q = a / 10^k, a <
-// 2^24, k <= 7. The product is within 2^-52 of q, relatively. Rounding to
-// binary32 can come out otherwise only across a point half-way between two
-// singles, M = m x 2^e with m odd and 2^24 <= m < 2^25. q is never such a
-// point, and never nearer to one than 2^-41 relatively: with e + k >= 0,
-// a - M x 10^k is a non-zero integer, so |q - M| >= 10^-k = q / a > q x
-// 2^-24; with s = -(e + k) > 0, a x 2^s - m x 5^k is non-zero (even less
-// odd), so |q - M| >= 2^-s / 10^k, which is M / (m x 5^k) > M x 2^-41.3.
-// The product and the binary64 quotient (within 2^-53) thus round to the
-// single q rounds to. A test compares the two ways for every such field.
+// instead of dividing by 10^k, with the same result (proved beside the
+// code); a test compares the two ways for every such field.
 float plainFieldValue(std::uint64_t digits, int fraction);
 constexpr std::uint64_t kProductDigitsLimit = std::uint64_t{1} << 24;
 constexpr int kProductFractionLimit = 7;

@@ -3,11 +3,23 @@
 #include <array>
 #include <bit>
 
+#include "numbers/wide_unsigned.hpp"
+
 namespace pelm::numbers {
 namespace {
 
-__extension__ typedef unsigned __int128 Wide;
-
+// Why a few exact steps give the step loop's digits. The step-by-step
+// conversion (toDecimal) takes a magnitude m x 2^p through -p steps, each
+// either x5 or a halving that may round, and rounds the result once more to
+// 16 digits. Its m ends in the interval (T/2, 5T], T = 0x3333333333333333,
+// which spans exactly one power of ten: so the decimal exponent follows
+// from the value alone, and the exact m for it is M x 5^a x 2^s, one
+// 128-bit product. The halvings round only once the powers of two of M are
+// used up; each such rounding moves the final m by less than 5 units, and a
+// 16-digit rounding decided more than that many units away from its tie
+// comes out the same for the exact m. Where it is not so far (or the value
+// is beyond the product's range: below about 1e-9 or at or above 2^53),
+// singleToDecimal answers false and the step loop decides.
 constexpr std::uint64_t kFiveFits = 0x3333333333333333U;  // T
 constexpr std::uint64_t kLow = kFiveFits / 2;             // m > T/2 ...
 constexpr std::uint64_t kHigh = kFiveFits * 5;            // ... and m <= 5T
@@ -27,30 +39,31 @@ constexpr std::array<std::uint64_t, kMaxFivePower + 1> kFivePowers = [] {
 constexpr std::array<std::uint64_t, 5> kTenPowers = {1, 10, 100, 1000, 10000};
 
 // The exact m = M x 5^a x 2^s: its integer part, and whether it has a
-// fractional part at least a half (ties included, which the caller avoids).
+// fractional part at all.
 struct Exact {
   std::uint64_t whole = 0;
-  Wide fraction = 0;     // below 2^-s
-  int fractionBits = 0;  // -s when s < 0, else 0
-  bool fits = false;     // whole < 2^64
+  bool hasFraction = false;
+  bool fits = false;  // whole < 2^64
 };
 
 Exact exactProduct(std::uint64_t mantissa, int a, int s) {
   Exact exact;
-  const Wide product = Wide{mantissa} * kFivePowers[static_cast<std::size_t>(a)];  // < 2^87
+  const wide::U128 product =
+      wide::multiply(mantissa, kFivePowers[static_cast<std::size_t>(a)]);  // < 2^87
   if (s >= 0) {
     if (s > 40) return exact;  // far beyond 2^64
-    const Wide shifted = product << s;
-    exact.fits = (shifted >> 64) == 0;
-    exact.whole = static_cast<std::uint64_t>(shifted);
+    const wide::U128 shifted = wide::shiftLeft(product, s);
+    exact.fits = shifted.high == 0;
+    exact.whole = shifted.low;
     return exact;
   }
   if (s < -100) return exact;
-  const Wide whole = -s >= 128 ? 0 : product >> -s;
-  exact.fits = (whole >> 64) == 0;
-  exact.whole = static_cast<std::uint64_t>(whole);
-  exact.fractionBits = -s;
-  exact.fraction = product - (whole << -s);
+  const wide::U128 whole = wide::shiftRight(product, -s);
+  exact.fits = whole.high == 0;
+  exact.whole = whole.low;
+  // 5^a is odd, so the product has M's trailing zero bits: it is a multiple
+  // of 2^-s exactly when M is.
+  exact.hasFraction = std::countr_zero(mantissa) < -s;
   return exact;
 }
 
@@ -74,7 +87,7 @@ bool singleToDecimal(std::uint32_t bits, std::uint64_t& significand, int& expone
   for (int tries = 0; tries < 3; ++tries) {
     if (a < 0 || a > kMaxFivePower || a > steps) return false;
     exact = exactProduct(mantissa, a, a - steps + shift);
-    if (!exact.fits || exact.whole > kHigh || (exact.whole == kHigh && exact.fraction != 0)) {
+    if (!exact.fits || exact.whole > kHigh || (exact.whole == kHigh && exact.hasFraction)) {
       --a;
     } else if (exact.whole <= kLow) {
       ++a;
@@ -107,7 +120,7 @@ bool singleToDecimal(std::uint32_t bits, std::uint64_t& significand, int& expone
   // The exact rest is rest plus the fraction; within slack of the tie the
   // loop's own roundings decide.
   if (rounding > 0 && rest + slack >= half && rest <= half + slack) return false;
-  if (rounding == 0 && exact.fraction != 0) return false;  // cannot be: no rounding, no fraction
+  if (rounding == 0 && exact.hasFraction) return false;  // cannot be: no rounding, no fraction
   if (rest >= half) ++kept;
   int e = dropped - a;
   if (kept == kSixteenDigits) {

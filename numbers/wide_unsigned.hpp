@@ -1,13 +1,14 @@
-// 128-bit unsigned arithmetic for the extended-precision type: exactly the
-// few steps its significands need. Where the compiler has unsigned __int128
-// it does the work; otherwise (or with PELM_EXTENDED_HALVES defined, so both
-// ways can be tested on one machine) the same results come from 64-bit
-// halves.
+// 128-bit unsigned arithmetic for the extended-precision type and the
+// few-step decimal conversion of a single: exactly the steps they need.
+// Where the compiler has unsigned __int128 it does the work; otherwise (32-bit
+// targets, or with PELM_EXTENDED_HALVES defined, so both ways can be tested on
+// one machine) the same results come from 64-bit halves.
 //   multiply(2^63, 6)                 -> {3, 0}
 //   divide({1, 0}, 2^63, &r)          -> 2, r = 0
 //   shiftRightJam({0, 9}, 2)          -> {0, 3}: 0b1001 >> 2 is 0b10, and the 1
 //                                        shifted out sets the lowest bit
 //   shiftRightJam({0, 8}, 2)          -> {0, 2}: nothing lost
+//   shiftRight({1, 9}, 2)             -> {0, 2^62 + 2}: the low 1 is lost
 #pragma once
 
 #include <bit>
@@ -83,6 +84,17 @@ inline U128 shiftRightJam(U128 a, int count) {
   }
   const std::uint64_t lost = a.low << (64 - count);
   return {a.high >> count, (a.low >> count) | (a.high << (64 - count)) | (lost != 0 ? 1u : 0u)};
+#endif
+}
+
+// a shifted right by count, 0 <= count < 128; the bits shifted out are lost.
+inline U128 shiftRight(U128 a, int count) {
+  if (count == 0) return a;
+#if PELM_WIDE_INT128
+  return fromNative(toNative(a) >> count);
+#else
+  if (count >= 64) return {0, a.high >> (count - 64)};
+  return {a.high >> count, (a.low >> count) | (a.high << (64 - count))};
 #endif
 }
 

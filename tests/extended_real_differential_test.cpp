@@ -57,6 +57,10 @@ class ExtendedDifferential : public ::testing::Test {
   }
 };
 
+// The search for hard cases works in the compiler's 128-bit integers; where
+// there are none (32-bit targets) the cases it found, recorded below, are
+// still checked.
+#if defined(__SIZEOF_INT128__)
 __extension__ typedef unsigned __int128 Wide;  // __extension__: not ISO C++
 
 constexpr std::uint64_t kSingleSpan = std::uint64_t{1} << 24;
@@ -182,7 +186,28 @@ TEST(ExtendedHardCases, DISABLED_PrintTables) {
   }
 }
 
-// Found by the search above (DISABLED_PrintTables) and recorded from the
+TEST_F(ExtendedDifferential, FreshlySearchedHardCasesAgree) {
+  // The search really lands next to midpoints, and both sides agree there.
+  int onMidpoint = 0;
+  for (const HardEntry& e : hardLossRatioEntries(40000, 7)) {
+    const std::uint64_t distance = midpointDistance(lossQuotient(e));
+    EXPECT_LE(distance, 4u);
+    onMidpoint += distance == 0 ? 1 : 0;
+    expectSame(e.perm, e.cond, e.freq);
+  }
+  for (const HardCorrection& c : hardCorrections(40000, 8)) {
+    const std::uint64_t distance = midpointDistance(correctionQuotient(c));
+    EXPECT_LE(distance, 4u);
+    onMidpoint += distance == 0 ? 1 : 0;
+    EXPECT_EQ(bits(correctedIn<ExtendedReal>(c.value, c.x)),
+              bits(correctedIn<LongDoubleReal>(c.value, c.x)));
+  }
+  EXPECT_GE(onMidpoint, 1);
+}
+
+#endif  // __SIZEOF_INT128__
+
+// Found by the search (DISABLED_PrintTables) and recorded from the
 // x87 unit; the comment is the extended quotient's distance from the
 // midpoint in units of its last bit. Checked on every machine.
 struct RecordedEntry {
@@ -266,25 +291,6 @@ TEST(ExtendedHardCases, GiveTheRecordedX87Results) {
       EXPECT_EQ(bits(correctedIn<LongDoubleReal>(c.value, c.x)), c.result);
     }
   }
-}
-
-TEST_F(ExtendedDifferential, FreshlySearchedHardCasesAgree) {
-  // The search really lands next to midpoints, and both sides agree there.
-  int onMidpoint = 0;
-  for (const HardEntry& e : hardLossRatioEntries(40000, 7)) {
-    const std::uint64_t distance = midpointDistance(lossQuotient(e));
-    EXPECT_LE(distance, 4u);
-    onMidpoint += distance == 0 ? 1 : 0;
-    expectSame(e.perm, e.cond, e.freq);
-  }
-  for (const HardCorrection& c : hardCorrections(40000, 8)) {
-    const std::uint64_t distance = midpointDistance(correctionQuotient(c));
-    EXPECT_LE(distance, 4u);
-    onMidpoint += distance == 0 ? 1 : 0;
-    EXPECT_EQ(bits(correctedIn<ExtendedReal>(c.value, c.x)),
-              bits(correctedIn<LongDoubleReal>(c.value, c.x)));
-  }
-  EXPECT_GE(onMidpoint, 1);
 }
 
 TEST_F(ExtendedDifferential, WorkedEntriesAgree) {

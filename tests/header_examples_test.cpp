@@ -275,6 +275,7 @@ TEST(HeaderExamplesNumbers, WideUnsigned) {
   EXPECT_EQ(remainder, 0u);
   EXPECT_EQ(numbers::wide::shiftRightJam(U128{0, 9}, 2), (U128{0, 3}));
   EXPECT_EQ(numbers::wide::shiftRightJam(U128{0, 8}, 2), (U128{0, 2}));
+  EXPECT_EQ(numbers::wide::shiftRight(U128{1, 9}, 2), (U128{0, (std::uint64_t{1} << 62) + 2}));
 }
 
 }  // namespace

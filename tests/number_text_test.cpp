@@ -177,7 +177,7 @@ TEST(NumberText, ShortDecimalTextIsCorrectlyRoundedUpToItsEdges) {
   std::mt19937_64 random(5);
   for (int i = 0; i < 300000; ++i) {
     std::string text = std::to_string(random() >> (random() % 64));
-    const auto point = random() % (text.size() + 2);
+    const auto point = static_cast<std::size_t>(random() % (text.size() + 2));
     if (point <= text.size()) text.insert(point, ".");
     if (random() % 2 == 0) text += "e" + std::to_string(static_cast<int>(random() % 61) - 30);
     const double expected = referenceReal(text.c_str());

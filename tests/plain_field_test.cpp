@@ -130,7 +130,8 @@ TEST_F(PlainField, AgreesWithTheGeneralWayOnManyGeneratedFields) {
       field += static_cast<char>('0' + (r >= 10 ? 0 : r));
     }
     const auto point = random() % static_cast<std::uint64_t>(count + 2);
-    if (point <= static_cast<std::uint64_t>(count)) field.insert(point, 1, '.');
+    if (point <= static_cast<std::uint64_t>(count))
+      field.insert(static_cast<std::size_t>(point), 1, '.');
     const std::string bytes =
         before[random() % std::size(before)] + field + after[random() % std::size(after)];
     const Scan fast = scan(bytes);
@@ -195,10 +196,12 @@ TEST_F(PlainField, TakesExactlyThePlainFieldsWithTheGeneralWaysValues) {
   std::mt19937_64 random(20261217);
   const std::string fieldBytes = "0123456789000.";
   const std::string anyBytes = std::string("0123456789. \t,\n\r-+eE&\"x/:\377\200\0", 29);
-  const auto pick = [&](const std::string& from) { return from[random() % from.size()]; };
+  const auto pick = [&](const std::string& from) {
+    return from[static_cast<std::size_t>(random() % from.size())];
+  };
   int taken = 0;
   for (int i = 0; i < 300000; ++i) {
-    std::string bytes(random() % 3 == 0 ? random() % 3 : 0, ' ');
+    std::string bytes(static_cast<std::size_t>(random() % 3 == 0 ? random() % 3 : 0), ' ');
     for (auto n = random() % 19; n > 0; --n)
       bytes += pick(random() % 8 == 0 ? anyBytes : fieldBytes);
     for (auto n = random() % 3; n > 0; --n) bytes += pick(" \t,\n\r");

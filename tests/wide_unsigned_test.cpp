@@ -45,6 +45,7 @@ TEST(WideUnsigned, MatchesTheCompilersArithmetic) {
                           ? !isZero(a)
                           : (toReference(a) & ((static_cast<Reference>(1) << count) - 1)) != 0;
     EXPECT_EQ(toReference(shiftRightJam(a, count)), shifted | (lost ? 1 : 0)) << count;
+    EXPECT_EQ(toReference(shiftRight(a, count % 128)), toReference(a) >> (count % 128));
     EXPECT_EQ(toReference(shiftLeft(a, count % 128)), toReference(a) << (count % 128));
     if (!isZero(a)) {
       const int zeros = countLeadingZeros(a);
@@ -68,6 +69,7 @@ TEST(WideUnsigned, HeaderExamples) {
   EXPECT_EQ(r, 0u);
   EXPECT_TRUE(shiftRightJam(U128{0, 9}, 2) == (U128{0, 3}));
   EXPECT_TRUE(shiftRightJam(U128{0, 8}, 2) == (U128{0, 2}));
+  EXPECT_TRUE(shiftRight(U128{1, 9}, 2) == (U128{0, (std::uint64_t{1} << 62) + 2}));
 }
 
 }  // namespace
