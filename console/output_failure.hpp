@@ -10,6 +10,8 @@
 namespace pelm::console {
 
 constexpr int kOutputFailureStatus = 1;
+// The status of a run whose redirected input ended in a failed read.
+constexpr int kInputFailureStatus = 1;
 
 // Reports the platform's last error as the cause, once, and ends the
 // process. Where ExitProcess returns (the model console in tests), later
@@ -20,7 +22,9 @@ bool outputFailed();
 // The end of the run: pushes out the buffered results. Returns 0 when all of
 // them reached their destination, else reports as endOnOutputFailure does and
 // returns kOutputFailureStatus (the process has ended by then, except on the
-// model console).
+// model console). When they did but the input ended in a failed read, one
+// line names the cause and it returns kInputFailureStatus:
+//   "pelm: cannot read the entries: Input/output error"
 int finishOutput();
 void resetOutputFailure();  // tests: back to process start
 

@@ -42,9 +42,26 @@ struct StandardInput {
   // The bytes not yet delivered, within `bytes`. The slot looks at it too,
   // so readByte takes bytes from it without a call.
   ReadAhead window{nullptr, nullptr, nullptr, &readStandardInput};
+  // The platform's error code of the read that failed, ending the stream
+  // early (a disk that fails); 0 while none did.
+  std::uint32_t readError = 0;
 };
 
 StandardInput standardInput;
+
+// One ReadFile of standard input; false at its end or when the read failed,
+// which is then remembered: the stream ends either way, but a failure is not
+// taken for the end of the entries.
+bool readPiece(void* destination, std::uint32_t count, std::uint32_t& got) {
+  platform::Platform& system = platform::current();
+  const platform::Handle input = system.GetStdHandle(platform::StdHandle::Input);
+  got = 0;
+  if (system.ReadFile(input, destination, count, &got) == platform::kFalse) {
+    if (standardInput.readError == 0) standardInput.readError = system.GetLastError();
+    return false;
+  }
+  return got != 0;
+}
 
 // A read without a slot (or for a slot whose stream is standard output)
 // takes the stream as it comes, past nothing that a slot has read ahead. A
@@ -54,15 +71,11 @@ ErrorCode readStandardInputDirectly(std::uint8_t* destination, std::int64_t* cou
   const std::int64_t wanted = *count;
   *count = 0;
   if (wanted <= 0) return ErrorCode::Success;
-  platform::Platform& system = platform::current();
-  const platform::Handle input = system.GetStdHandle(platform::StdHandle::Input);
   std::int64_t done = 0;
   while (done < wanted) {
     const auto piece = static_cast<std::uint32_t>(wanted - done < kPiece ? wanted - done : kPiece);
     std::uint32_t got = 0;
-    if (system.ReadFile(input, destination + done, piece, &got) == platform::kFalse || got == 0) {
-      break;
-    }
+    if (!readPiece(destination + done, piece, got)) break;
     done += got < piece ? got : piece;
   }
   if (done < wanted) std::memset(destination + done, 0, static_cast<std::size_t>(wanted - done));
@@ -72,12 +85,8 @@ ErrorCode readStandardInputDirectly(std::uint8_t* destination, std::int64_t* cou
 
 // False at the end of the stream, or when the platform refuses the read.
 bool refillStandardInput(StandardInput& input) {
-  platform::Platform& system = platform::current();
-  const platform::Handle handle = system.GetStdHandle(platform::StdHandle::Input);
   std::uint32_t got = 0;
-  if (system.ReadFile(handle, input.bytes, kInputPiece, &got) == platform::kFalse || got == 0) {
-    return false;
-  }
+  if (!readPiece(input.bytes, kInputPiece, got)) return false;
   input.window.next = input.bytes;
   input.window.begin = input.bytes;
   input.window.end = input.bytes + (got < kInputPiece ? got : kInputPiece);
@@ -265,9 +274,12 @@ ErrorCode readStandardInput(FileSlot* slot, std::uint8_t* destination, std::int6
     standardInput.window.next = nullptr;
     standardInput.window.end = nullptr;
     standardInput.window.begin = nullptr;
+    standardInput.readError = 0;
     slot->readAhead = &standardInput.window;
   }
   return readStandardInputAhead(destination, count);
 }
+
+std::uint32_t standardInputReadError() { return standardInput.readError; }
 
 }  // namespace pelm::files

@@ -49,5 +49,11 @@ ErrorCode openFileDevice(FileSlot& slot, const char* name);
 //   stdin "7 8\n": readStandardInput(nullptr, buf, &n) with n = 8
 //   -> Success, n = 4, buf = "7 8\n" then four zero bytes
 ErrorCode readStandardInput(FileSlot* slot, std::uint8_t* destination, std::int64_t* count);
+// The platform's error code (GetLastError) of a read of standard input that
+// failed, which ended the stream as its end would; 0 while none failed. A
+// slot that starts reading standard input afresh clears it.
+//   stdin failing with EIO after "7 8\n": the reads give "7 8\n", then the
+//   end, and standardInputReadError() -> EIO
+std::uint32_t standardInputReadError();
 
 }  // namespace pelm::files

@@ -5,7 +5,8 @@
 #   asan      the same under AddressSanitizer + UndefinedBehaviorSanitizer
 #   tsan      every test labelled "threaded" under ThreadSanitizer
 #   fuzz      each libFuzzer target for a bounded time (ASan+UBSan)
-#   batch     the batch end-to-end tests
+#   batch     the batch end-to-end tests, and the same under injected faults
+#             of the standard streams
 #   cli       the command line end to end
 #   aarch64   the aarch64 build's tests and batch output under qemu
 #   armhf     the armhf build's tests and batch output under qemu
@@ -28,7 +29,7 @@ stage_table=(
   "asan|unit|unit and scenario tests under ASan+UBSan (build/asan)"
   "tsan|unit|tests labelled threaded under ThreadSanitizer (build/tsan)"
   "fuzz|unit fuzz|libFuzzer targets, PELM_FUZZ_SECONDS each (build/fuzz, clang)"
-  "batch|unit e2e|batch end-to-end (tests/e2e/batch_e2e.sh)"
+  "batch|unit e2e|batch end-to-end, and under injected stream faults (tests/e2e/*)"
   "cli|unit|command line end-to-end (tests/e2e/command_line_e2e.sh)"
   "aarch64|unit e2e aarch64|aarch64 cross build: tests and batch output under qemu"
   "armhf|unit e2e armhf|armhf cross build: tests and batch output under qemu"
@@ -109,8 +110,9 @@ stage_fuzz() {
 }
 
 stage_batch() {
-  native_build --target pelm
+  native_build --target pelm --target pelm_stream_faults
   tests/e2e/batch_e2e.sh build/release/app/pelm
+  tests/e2e/stream_faults_e2e.sh build/release/app/pelm build/release/tests/libpelm_stream_faults.so
 }
 
 stage_cli() {

@@ -47,6 +47,21 @@ TEST(OutputFailure, WrittenResultsEndTheRunWithStatusZero) {
   EXPECT_FALSE(console::outputFailed());
 }
 
+// Input that ends in a failed read is not the end of the entries: the
+// results of those read are written, then one line names the cause, and the
+// run ends with a failure status.
+TEST(OutputFailure, AFailedReadOfTheEntriesIsReportedAfterTheirResults) {
+  constexpr std::uint32_t kIoError = 5;  // EIO, shown by the model as "error 5"
+  platform::ModelConfig config = batch("15 5 10\n4 1 1\n", 0);
+  config.inputError = kIoError;
+  test_support::Scenario s(config);
+  EXPECT_EQ(s.run(), console::kInputFailureStatus);
+  const std::string& out = s.model().standardOutput();
+  EXPECT_NE(out.find("11 3.7 \r\n0.19 0.05 \r\n"), std::string::npos) << out;
+  EXPECT_EQ(s.model().standardError(), "pelm: cannot read the entries: error 5\n");
+  EXPECT_FALSE(console::outputFailed());
+}
+
 TEST(OutputFailure, EmptyInputStillFlushesAndReportsTheBanner) {
   test_support::Scenario s(batch("", kNoSpace));
   EXPECT_EQ(s.run(), console::kOutputFailureStatus);

@@ -68,6 +68,9 @@ struct ModelConfig {
   // (a full disk, a closed pipe); WriteFile and FlushFileBuffers on it fail
   // and GetLastError then answers this code.
   std::uint32_t outputError = 0;
+  // Non-zero: once the bytes of standardInput are read, the next read of a
+  // redirected standard input fails with this error (a disk that fails).
+  std::uint32_t inputError = 0;
   // The console window; without one GetConsoleWindow answers 0.
   bool hasWindow = true;
   Rect windowRect{100, 100, 380, 420};

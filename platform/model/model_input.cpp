@@ -86,6 +86,10 @@ Bool ModelConsole::ReadFile(Handle handle, void* bytes, std::uint32_t count, std
   std::uint32_t n = 0;
   if (!s.config.inputIsConsole) {
     const std::string& source = s.config.standardInput;
+    if (count > 0 && s.standardInputRead == source.size() && s.config.inputError != 0) {
+      s.lastError = s.config.inputError;
+      return kFalse;
+    }
     while (n < count && s.standardInputRead < source.size()) {
       out[n++] = static_cast<std::uint8_t>(source[s.standardInputRead++]);
     }

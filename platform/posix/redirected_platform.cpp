@@ -63,6 +63,10 @@ Bool RedirectedPlatform::ReadFile(Handle handle, void* bytes, std::uint32_t coun
   if (handle != kInputHandle) return kFalse;
   const std::size_t n = streams_.read(bytes, count);
   if (read) *read = static_cast<std::uint32_t>(n);
+  if (n == 0 && count > 0 && streams_.readError() != 0) {
+    errno = streams_.readError();
+    return kFalse;
+  }
   return kTrue;
 }
 

@@ -7,6 +7,20 @@
 #include <cstring>
 
 namespace pelm::platform {
+namespace {
+
+// A descriptor in non-blocking mode that has nothing to give, or no room.
+bool notReadyYet(int error) { return error == EAGAIN || error == EWOULDBLOCK; }
+
+// Sleeps until the descriptor is ready for `events`, or reports an error or
+// a hang-up, which the next read or write then meets.
+void waitUntilReady(int fd, short events) {
+  pollfd p{fd, events, 0};
+  while (::poll(&p, 1, -1) < 0 && errno == EINTR) {
+  }
+}
+
+}  // namespace
 
 StandardStreams::StandardStreams(int inputFd, int outputFd, bool outputClosed)
     : inputFd_(inputFd),
@@ -43,6 +57,10 @@ bool StandardStreams::flush() {
   while (done < outCount_ && !outFailed_) {
     const ssize_t n = ::write(outputFd_, out_ + done, outCount_ - done);
     if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && notReadyYet(errno)) {
+      waitUntilReady(outputFd_, POLLOUT);
+      continue;
+    }
     if (n <= 0) {
       outFailed_ = true;
       outError_ = n < 0 ? errno : EIO;
@@ -72,8 +90,13 @@ std::size_t StandardStreams::read(void* bytes, std::size_t count) {
     for (;;) {
       const ssize_t n = ::read(inputFd_, in_, kBufferSize);
       if (n < 0 && errno == EINTR) continue;
+      if (n < 0 && notReadyYet(errno)) {
+        waitUntilReady(inputFd_, POLLIN);
+        continue;
+      }
       if (n <= 0) {
         inEnded_ = true;
+        if (n < 0) inError_ = errno;
         break;
       }
       inStart_ = 0;
@@ -94,6 +117,10 @@ std::size_t writeStandardError(const void* bytes, std::size_t count) {
   while (done < count) {
     const ssize_t n = ::write(2, p + done, count - done);
     if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && notReadyYet(errno)) {
+      waitUntilReady(2, POLLOUT);
+      continue;
+    }
     if (n <= 0) break;
     done += static_cast<std::size_t>(n);
   }

@@ -7,7 +7,11 @@
 // The first write that the output descriptor refuses ends all output: every
 // later write and flush fails, and error() tells why (an errno value).
 // Output that was closed before the program started fails from the first
-// write, with EBADF.
+// write, with EBADF. A read that fails ends the input, as its end does, and
+// readError() tells why. A descriptor left in non-blocking mode by whoever
+// started the program is waited for (poll) where it is not ready, and
+// interrupted or partial reads and writes go on: the bytes are those a
+// blocking descriptor gives.
 #pragma once
 
 #include <cstddef>
@@ -38,6 +42,8 @@ class StandardStreams {
   int error() const { return outError_; }
   // Reads up to `count` bytes; 0 at the end of input (or on an error).
   std::size_t read(void* bytes, std::size_t count);
+  // Why input ended early: the errno of the failed read; 0 while none failed.
+  int readError() const { return inError_; }
 
  private:
   // Out of line, so that write keeps to a few instructions.
@@ -54,6 +60,7 @@ class StandardStreams {
   std::size_t inStart_ = 0;
   std::size_t inEnd_ = 0;
   bool inEnded_ = false;
+  int inError_ = 0;
 };
 
 // Writes to descriptor 2 at once, unbuffered: a line there must be out

@@ -314,6 +314,10 @@ Bool TerminalPlatform::ReadFile(Handle handle, void* bytes, std::uint32_t count,
   std::lock_guard<std::mutex> held(streamsMutex_);
   const std::size_t n = streams_.read(bytes, count);
   if (read) *read = static_cast<std::uint32_t>(n);
+  if (n == 0 && count > 0 && streams_.readError() != 0) {
+    lastError_ = static_cast<std::uint32_t>(streams_.readError());
+    return kFalse;
+  }
   return kTrue;
 }
 
