@@ -369,6 +369,25 @@ TEST_F(KeyQueueTest, CloseKeyGetsIntoAFullRing) {
   EXPECT_EQ(takeAll(), expected);
 }
 
+// 510 keys in the ring and an Alt number pending; the close key takes the
+// last place, and then Alt is released. The release waits in the console's
+// queue until the ring has room, so no key is pushed out, and the composed
+// character arrives after the close key.
+TEST_F(KeyQueueTest, AnAltNumberReleasedIntoAFullRingFollowsTheCloseKey) {
+  model.typeText(std::string(510, 'a'));
+  altWithKeypad({6, 5});
+  EXPECT_TRUE(keyAvailable());  // the 510 keys in the ring, the number pending
+  EXPECT_EQ(model.pendingInput(), 0u);
+  closeKeyHandler(platform::kCtrlCloseEvent);  // the ring is full
+  releaseAlt('A');
+  EXPECT_TRUE(keyAvailable());
+  EXPECT_EQ(model.pendingInput(), 1u);  // the release waits for room
+  std::vector<KeyCode> expected(510, 'a');
+  expected.push_back(kCloseKey);
+  expected.push_back('A');
+  EXPECT_EQ(takeAll(), expected);
+}
+
 TEST_F(KeyQueueTest, KeyStringsHoldOneOrTwoBytes) {
   EXPECT_EQ(keyStringFromCode(kNoKey), "");
   EXPECT_EQ(keyStringFromCode(0), std::string(1, '\0'));
