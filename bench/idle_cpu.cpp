@@ -24,45 +24,47 @@
 
 namespace {
 
+// Calls `read` with the path of each of the process's threads in /proc.
+template <typename Read>
+void forEachThread(pid_t pid, Read&& read) {
+  const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+  if (DIR* dir = opendir(tasks.c_str())) {
+    while (const dirent* entry = readdir(dir)) {
+      if (entry->d_name[0] != '.') read(tasks + "/" + entry->d_name);
+    }
+    closedir(dir);
+  }
+}
+
 // The process's CPU time in seconds, summed over its threads: the first
 // field of each thread's schedstat, in nanoseconds (the tick counts of
 // /proc/PID/stat are too coarse for a process that hardly runs).
 double cpuSeconds(pid_t pid) {
-  const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
   double nanos = 0;
-  if (DIR* dir = opendir(tasks.c_str())) {
-    while (const dirent* entry = readdir(dir)) {
-      if (entry->d_name[0] == '.') continue;
-      std::ifstream stat(tasks + "/" + entry->d_name + "/schedstat");
-      double onCpu = 0;
-      if (stat >> onCpu) nanos += onCpu;
-    }
-    closedir(dir);
-  }
+  forEachThread(pid, [&nanos](const std::string& thread) {
+    std::ifstream stat(thread + "/schedstat");
+    double onCpu = 0;
+    if (stat >> onCpu) nanos += onCpu;
+  });
   return nanos / 1e9;
 }
 
 // Context switches of all the process's threads, voluntary or not: a
 // thread that sleeps until something happens adds none while nothing does.
 long contextSwitches(pid_t pid) {
-  const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
   long switches = 0;
-  if (DIR* dir = opendir(tasks.c_str())) {
-    while (const dirent* entry = readdir(dir)) {
-      if (entry->d_name[0] == '.') continue;
-      std::ifstream status(tasks + "/" + entry->d_name + "/status");
-      std::string line;
-      while (std::getline(status, line)) {
-        const auto colon = line.find(':');
-        if (colon == std::string::npos) continue;
-        const std::string key = line.substr(0, colon);
-        if (key == "voluntary_ctxt_switches" || key == "nonvoluntary_ctxt_switches") {
-          switches += std::atol(line.c_str() + colon + 1);
-        }
+  forEachThread(pid, [&switches](const std::string& thread) {
+    std::ifstream status(thread + "/status");
+    std::string line;
+    while (std::getline(status, line)) {
+      const auto colon = line.find(':');
+      if (colon == std::string::npos) continue;
+      const std::string key = line.substr(0, colon);
+      if (key == "voluntary_ctxt_switches" || key == "nonvoluntary_ctxt_switches") {
+        switches += std::atol(line.c_str() + colon + 1);
       }
     }
-    closedir(dir);
-  }
+  });
   return switches;
 }
 

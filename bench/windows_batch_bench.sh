@@ -14,23 +14,11 @@ exe="$(realpath "$1")"
 native="$(realpath "$2")"
 large="${3:-1000000}"
 small=1000
-work="$(mktemp -d)"
-if [[ -n ${WINE:-} ]]; then wine=$WINE
-elif command -v wine64 >/dev/null; then wine=$(command -v wine64)
-else wine=/usr/lib/wine/wine64; fi
-wineserver="$(dirname "$wine")/wineserver"
-export WINEPREFIX="$work/prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-cleanup() { [[ -x $wineserver ]] && "$wineserver" -k 2>/dev/null; rm -rf "$work"; }
-trap cleanup EXIT
-cd "$work"
+source "$bench/wine_prefix.sh"
 
 gen() { "$bench/bench_entries.sh" "$@"; }
 gen "$large" >large.txt
 gen "$small" >small.txt
-
-timeout 600 "$wine" wineboot -i >/dev/null 2>&1 || true
-# One server for all the runs, kept warm.
-[[ -x $wineserver ]] && "$wineserver" -p 2>/dev/null || true
 
 seconds() {  # input command... ; prints the best wall time of five runs
   local input="$1" best=""

@@ -8,21 +8,12 @@
 # The wine prefix is a private temporary directory (its first start takes a
 # while).
 set -euo pipefail
+bench="$(cd "$(dirname "$0")" && pwd)"
 idle="$(realpath "$1")"
 exe="$(realpath "$2")"
 native="$(realpath "$3")"
 seconds="${4:-10}"
-work="$(mktemp -d)"
-if [[ -n ${WINE:-} ]]; then wine=$WINE
-elif command -v wine64 >/dev/null; then wine=$(command -v wine64)
-else wine=/usr/lib/wine/wine64; fi
-wineserver="$(dirname "$wine")/wineserver"
-export WINEPREFIX="$work/prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-cleanup() { [[ -x $wineserver ]] && "$wineserver" -k 2>/dev/null; rm -rf "$work"; }
-trap cleanup EXIT
-cd "$work"
-timeout 600 "$wine" wineboot -i >/dev/null 2>&1 || true
-[[ -x $wineserver ]] && "$wineserver" -p 2>/dev/null || true
+source "$bench/wine_prefix.sh"
 
 # The program idle_cpu starts: wine running pelm.exe in the same process.
 cat >pelm-wine <<WRAPPER

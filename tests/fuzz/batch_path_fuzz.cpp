@@ -13,20 +13,12 @@
 #include <vector>
 
 #include "calc/entry_loop.hpp"
-#include "calc/window_placement.hpp"
-#include "console/field_reader.hpp"
-#include "console/key_queue.hpp"
-#include "console/line_editor.hpp"
-#include "console/mask_formatter.hpp"
-#include "console/output_failure.hpp"
-#include "console/screen_geometry.hpp"
-#include "console/text_output.hpp"
 #include "correction/ground_correction.hpp"
-#include "files/file_table.hpp"
 #include "formats/entry_result.hpp"
 #include "numbers/entry_text.hpp"
 #include "numbers/value_layout.hpp"
 #include "platform/model/model_console.hpp"
+#include "tests/support/scenario.hpp"
 
 namespace {
 
@@ -37,18 +29,6 @@ void require(bool condition, const char* what) {
     std::fprintf(stderr, "batch path invariant broken: %s\n", what);
     std::abort();
   }
-}
-
-void resetProcessState() {
-  files::resetFileTable();
-  console::resetScreenState();
-  console::resetTextState();
-  console::resetKeyQueue();
-  console::resetLineEditor();
-  console::resetInputSource();
-  console::resetMaskState();
-  console::resetOutputFailure();
-  calc::resetWindowPlacement();
 }
 
 // The output's lines, each without its CR LF; false when a line does not
@@ -88,7 +68,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   config.hasWindow = false;  // no settings file is touched
   config.standardInput = input;
   platform::ModelConsole model(config);
-  resetProcessState();
+  test_support::resetAllState();
   platform::install(&model);
 
   const int status = calc::runEntryLoop();
@@ -105,7 +85,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     require(lines[kBannerLines + i] == expectedLine(entries[i]), "a line not as the masks lay out");
   }
 
-  resetProcessState();
+  test_support::resetAllState();
   platform::install(nullptr);
   return 0;
 }

@@ -10,6 +10,7 @@
 #include "console/key_queue.hpp"
 #include "console/line_editor.hpp"
 #include "console/mask_formatter.hpp"
+#include "console/output_failure.hpp"
 #include "console/screen_geometry.hpp"
 #include "console/text_output.hpp"
 #include "files/file_table.hpp"
@@ -37,6 +38,7 @@ void resetAllState() {
   console::resetLineEditor();
   console::resetInputSource();
   console::resetMaskState();
+  console::resetOutputFailure();
   calc::resetWindowPlacement();
 }
 
