@@ -5,11 +5,12 @@ set -euo pipefail
 # build: what building pelm needs (scripts/run.sh); test: the test
 # framework and the tools of every test stage (scripts/test.sh), the
 # packages and their checks included.
-need=(cmake ninja-build g++)
+need=(cmake ninja-build g++ libfmt-dev)
 if [[ "${1:-build}" == test ]]; then
   need+=(googletest clang libclang-rt-14-dev tmux g++-mingw-w64-x86-64 wine64 mawk python3
     dpkg-dev groff-base zip unzip file)
   need+=(qemu-user g++-aarch64-linux-gnu)  # the aarch64 cross build, run under qemu
+  need+=(nec2c jq libfmt-dev)  # the formats' end-to-end checks: a NEC engine, a JSON reader
 fi
 missing=()
 for p in "${need[@]}"; do

@@ -51,6 +51,7 @@ tests/e2e/batch_e2e.sh build/release/app/pelm
 
 stage "command line end-to-end"
 tests/e2e/command_line_e2e.sh build/release/app/pelm
+tests/e2e/formats_e2e.sh build/release/app/pelm
 
 stage "aarch64: cross-built tests under qemu, batch output byte-equal to this build's"
 scripts/aarch64_tests.sh build/release/app/pelm build/aarch64

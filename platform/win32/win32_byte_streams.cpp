@@ -9,7 +9,9 @@
 namespace pelm::platform {
 namespace {
 
-// What a console gives for Ctrl+Z typed at the start of a line.
+// Ctrl+Z typed at the start of a console line. ReadFile itself gives 0
+// bytes for such a line with processed input (the console's default);
+// where the byte comes through, it ends the input all the same.
 constexpr unsigned char kConsoleEndOfInput = 0x1A;
 
 bool isConsole(HANDLE handle) {
