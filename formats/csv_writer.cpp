@@ -5,6 +5,9 @@
 namespace pelm::formats {
 namespace {
 
+// Six values (the last with its scratch room), five commas, CR LF.
+constexpr std::size_t kRowLimit = 6 * numbers::kShortestTextRoom + 7;
+
 class CsvWriter : public FormatWriter {
  public:
   void begin(std::string& out) override {
@@ -12,22 +15,24 @@ class CsvWriter : public FormatWriter {
   }
 
   void entry(const EntryResult& result, std::string& out, std::string&) override {
-    appendValue(out, result.entry.perm);
-    out += ',';
-    appendValue(out, result.entry.cond);
-    out += ',';
-    appendValue(out, result.entry.freq);
-    out += ',';
+    char row[kRowLimit];
+    char* at = putValue(row, result.entry.perm);
+    at = putText(at, ",");
+    at = putValue(at, result.entry.cond);
+    at = putText(at, ",");
+    at = putValue(at, result.entry.freq);
     if (result.usable) {
-      appendValue(out, result.lossRatio);
-      out += ',';
-      appendValue(out, result.permCorrected);
-      out += ',';
-      appendValue(out, result.condCorrected);
+      at = putText(at, ",");
+      at = putValue(at, result.lossRatio);
+      at = putText(at, ",");
+      at = putValue(at, result.permCorrected);
+      at = putText(at, ",");
+      at = putValue(at, result.condCorrected);
     } else {
-      out += ",,";
+      at = putText(at, ",,,");
     }
-    out += "\r\n";
+    at = putText(at, "\r\n");
+    out.append(row, at);
   }
 
   void end(std::string&) override {}

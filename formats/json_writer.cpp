@@ -7,12 +7,11 @@
 namespace pelm::formats {
 namespace {
 
-void appendJsonValue(std::string& out, float value) {
-  if (std::isfinite(value)) {
-    appendValue(out, value);
-  } else {
-    out += "null";
-  }
+// The keys and punctuation of a usable entry's line, and six values.
+constexpr std::size_t kLineLimit = 160 + 6 * numbers::kShortestTextRoom;
+
+char* putJsonValue(char* at, float value) {
+  return std::isfinite(value) ? putValue(at, value) : putText(at, "null");
 }
 
 class JsonWriter : public FormatWriter {
@@ -20,25 +19,27 @@ class JsonWriter : public FormatWriter {
   void begin(std::string&) override {}
 
   void entry(const EntryResult& result, std::string& out, std::string&) override {
-    out += "{\"perm\":";
-    appendJsonValue(out, result.entry.perm);
-    out += ",\"cond_mS_per_m\":";
-    appendJsonValue(out, result.entry.cond);
-    out += ",\"freq_MHz\":";
-    appendJsonValue(out, result.entry.freq);
+    char line[kLineLimit];
+    char* at = putText(line, "{\"perm\":");
+    at = putJsonValue(at, result.entry.perm);
+    at = putText(at, ",\"cond_mS_per_m\":");
+    at = putJsonValue(at, result.entry.cond);
+    at = putText(at, ",\"freq_MHz\":");
+    at = putJsonValue(at, result.entry.freq);
     if (result.usable) {
-      out += ",\"usable\":true,\"loss_ratio\":";
-      appendJsonValue(out, result.lossRatio);
-      out += ",\"perm_corrected\":";
-      appendJsonValue(out, result.permCorrected);
-      out += ",\"cond_corrected_mS_per_m\":";
-      appendJsonValue(out, result.condCorrected);
-      out += "}\n";
+      at = putText(at, ",\"usable\":true,\"loss_ratio\":");
+      at = putJsonValue(at, result.lossRatio);
+      at = putText(at, ",\"perm_corrected\":");
+      at = putJsonValue(at, result.permCorrected);
+      at = putText(at, ",\"cond_corrected_mS_per_m\":");
+      at = putJsonValue(at, result.condCorrected);
+      at = putText(at, "}\n");
     } else {
-      out +=
-          ",\"usable\":false,\"loss_ratio\":null,\"perm_corrected\":null,"
-          "\"cond_corrected_mS_per_m\":null}\n";
+      at = putText(at,
+                   ",\"usable\":false,\"loss_ratio\":null,\"perm_corrected\":null,"
+                   "\"cond_corrected_mS_per_m\":null}\n");
     }
+    out.append(line, at);
   }
 
   void end(std::string&) override {}

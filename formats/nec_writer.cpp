@@ -10,18 +10,24 @@ namespace {
 // NEC takes the conductivity in S/m (mhos per metre).
 constexpr int kMilliToUnit = -3;
 
-void appendSkipped(const EntryResult& result, const char* reason, std::string& diagnostics) {
-  diagnostics += "pelm: entry ";
-  appendCount(diagnostics, result.number);
-  diagnostics += " (";
-  appendValue(diagnostics, result.entry.perm);
-  diagnostics += ' ';
-  appendValue(diagnostics, result.entry.cond);
-  diagnostics += ' ';
-  appendValue(diagnostics, result.entry.freq);
-  diagnostics += ") gives no ground card: ";
-  diagnostics += reason;
-  diagnostics += '\n';
+constexpr std::size_t kCardLimit = 16 + 2 * numbers::kShortestTextRoom;
+constexpr std::size_t kLineLimit = 128 + 3 * numbers::kShortestTextRoom;
+
+template <std::size_t N>
+void appendSkipped(const EntryResult& result, const char (&reason)[N], std::string& diagnostics) {
+  char line[kLineLimit];
+  char* at = putText(line, "pelm: entry ");
+  at = putCount(at, result.number);
+  at = putText(at, " (");
+  at = putValue(at, result.entry.perm);
+  at = putText(at, " ");
+  at = putValue(at, result.entry.cond);
+  at = putText(at, " ");
+  at = putValue(at, result.entry.freq);
+  at = putText(at, ") gives no ground card: ");
+  at = putText(at, reason);
+  at = putText(at, "\n");
+  diagnostics.append(line, at);
 }
 
 class NecWriter : public FormatWriter {
@@ -37,12 +43,14 @@ class NecWriter : public FormatWriter {
       appendSkipped(result, "a corrected value is not finite", diagnostics);
       return;
     }
-    out += "GN 2 0 0 0 ";
-    appendValue(out, result.permCorrected);
-    out += ' ';
-    appendDecimal(out,
-                  numbers::scaled(numbers::shortestDecimal(result.condCorrected), kMilliToUnit));
-    out += '\n';
+    char card[kCardLimit];
+    char* at = putText(card, "GN 2 0 0 0 ");
+    at = putValue(at, result.permCorrected);
+    at = putText(at, " ");
+    at = putDecimal(at,
+                    numbers::scaled(numbers::shortestDecimal(result.condCorrected), kMilliToUnit));
+    at = putText(at, "\n");
+    out.append(card, at);
   }
 
   void end(std::string&) override {}

@@ -1,33 +1,42 @@
 // Values as the formats write them: the shortest text that reads back as the
-// same binary32 (numbers/shortest_text.hpp), appended to a format's text.
-//   appendValue(out, 11.037488f)                                 -> "11.037488"
-//   appendDecimal(out, scaled(shortestDecimal(3.6791627f), -3))  -> "0.0036791627"
+// same binary32 (numbers/shortest_text.hpp). A writer lays out an entry's
+// text in a buffer of its own with these and appends it to the format's
+// text in one piece: an entry is a few dozen bytes, and a string append per
+// piece would cost more than the digits.
+//   char row[64];
+//   char* at = putValue(row, 11.037488f);    // "11.037488", at == row + 9
+//   at = putText(at, ",");
+//   at = putDecimal(at, scaled(shortestDecimal(3.6791627f), -3));  // "0.0036791627"
 #pragma once
 
 #include <charconv>
+#include <cstddef>
 #include <cstdint>
-#include <string>
+#include <cstring>
 
 #include "numbers/shortest_text.hpp"
 
 namespace pelm::formats {
 
-// Non-finite values as "inf", "-inf" and "nan".
-inline void appendValue(std::string& out, float value) {
-  char text[numbers::kShortestTextLimit];
-  out.append(text, static_cast<std::size_t>(numbers::writeShortest(value, text)));
+// Non-finite values as "inf", "-inf" and "nan". Room for
+// numbers::kShortestTextRoom bytes at `at`; returns the end of the text.
+inline char* putValue(char* at, float value) { return at + numbers::writeShortest(value, at); }
+
+inline char* putDecimal(char* at, const numbers::Decimal& decimal) {
+  return at + numbers::writeDecimal(decimal, at);
 }
 
-inline void appendDecimal(std::string& out, const numbers::Decimal& decimal) {
-  char text[numbers::kShortestTextLimit];
-  out.append(text, static_cast<std::size_t>(numbers::writeDecimal(decimal, text)));
+// A literal, without its terminating zero.
+template <std::size_t N>
+char* putText(char* at, const char (&text)[N]) {
+  std::memcpy(at, text, N - 1);
+  return at + N - 1;
 }
 
-//   appendCount(out, 12) -> "12"
-inline void appendCount(std::string& out, std::uint64_t count) {
-  char text[20];
-  const auto result = std::to_chars(text, text + sizeof text, count);
-  out.append(text, result.ptr);
+// Room for 20 characters.
+//   putCount(at, 12) -> "12"
+inline char* putCount(char* at, std::uint64_t count) {
+  return std::to_chars(at, at + 20, count).ptr;
 }
 
 }  // namespace pelm::formats

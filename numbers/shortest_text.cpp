@@ -1,9 +1,12 @@
 #include "numbers/shortest_text.hpp"
 
+#include <algorithm>
+#include <array>
 #include <bit>
 #include <cassert>
 #include <cfloat>
 #include <cmath>
+#include <cstring>
 
 // Only Dragonbox is used from {fmt}: the header-only build instantiates the
 // binary32 conversion and its table of powers here, and none of the
@@ -30,22 +33,57 @@ constexpr double kPowers[kExactPowerLimit + 1] = {1e0,  1e1,  1e2,  1e3,  1e4,  
                                                   1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 constexpr int kMostDigits = 9;  // every binary32 has a text of 9 digits
 
+// A decimal T = D x 10^e (D < 2^30) that rounds once to a binary32 reads
+// back through binary64 as another one only if it lies within half a
+// binary64 step of a half-way point m = M x 2^k (M odd, M < 2^25), but
+// not on it: 0 < |T - m| <= 2^-53 m. With k >= 0 and 0 <= e, the
+// difference is a multiple of 2^min(e, k) and then needs k - e > 28, so
+// 2^28 < D x 5^e / M < 2^6 x 5^e (M > 2^24 there): e >= 10. With e < 0 and
+// k < 0, D 2^-k - M 5^-e 2^-e over 10^-e 2^-k is at least 1 / (5^-e M)
+// when -k > -e, which needs 5^-e > 2^28: e <= -13; otherwise, and with e
+// and k of opposite signs, the difference is at least m / 2^30. So only
+// exponents outside -12 to 9 need the reading tried.
+constexpr int kHalfWayFreeLowest = -12;
+constexpr int kHalfWayFreeHighest = 9;
+
 // Plain notation for a leading digit of weight 10^kPlainLowest to
 // 10^kPlainHighest.
 constexpr int kPlainLowest = -5;
 constexpr int kPlainHighest = 15;
 
-// The significand's digits, most significant first, at `out`; returns how
-// many.
-int writeDigits(std::uint32_t significand, char* out) {
-  char reversed[10];
-  int count = 0;
-  do {
-    reversed[count++] = static_cast<char>('0' + significand % 10);
-    significand /= 10;
-  } while (significand != 0);
-  for (int i = 0; i < count; ++i) out[i] = reversed[count - 1 - i];
-  return count;
+// "00" to "99": two digits per division.
+constexpr auto kDigitPairs = [] {
+  std::array<char, 200> pairs{};
+  for (int i = 0; i < 100; ++i) {
+    pairs[static_cast<std::size_t>(2 * i)] = static_cast<char>('0' + i / 10);
+    pairs[static_cast<std::size_t>(2 * i + 1)] = static_cast<char>('0' + i % 10);
+  }
+  return pairs;
+}();
+
+int digitCount(std::uint32_t value) {
+  // 1233 / 4096 is just above log10(2): the count from the bit width is
+  // right or one too many.
+  const int guess = (std::bit_width(value) * 1233) >> 12;
+  return guess + 1 - int{value < kPowersOfTen[static_cast<std::size_t>(guess)]};
+}
+
+// The `count` digits of `value`, most significant first, at `out`.
+void writeDigits(std::uint32_t value, int count, char* out) {
+  char* at = out + count;
+  while (value >= 100) {
+    const std::size_t pair = 2 * (value % 100);
+    value /= 100;
+    at -= 2;
+    at[0] = kDigitPairs[pair];
+    at[1] = kDigitPairs[pair + 1];
+  }
+  if (value >= 10) {
+    at[-2] = kDigitPairs[2 * value];
+    at[-1] = kDigitPairs[2 * value + 1];
+  } else {
+    at[-1] = static_cast<char>('0' + value);
+  }
 }
 
 int writeExponent(int exponent, char* out) {
@@ -67,7 +105,8 @@ int writeExponent(int exponent, char* out) {
 }
 
 int writeScientific(std::uint32_t significand, int exponent, char* out) {
-  const int count = writeDigits(significand, out);
+  const int count = digitCount(significand);
+  writeDigits(significand, count, out);
   return count + writeExponent(exponent, out + count);
 }
 
@@ -77,7 +116,7 @@ double nearestDouble(std::uint32_t significand, int exponent) {
     const double digits = significand;  // exact
     return exponent >= 0 ? digits * kPowers[exponent] : digits / kPowers[-exponent];
   }
-  char text[kShortestTextLimit];
+  char text[kShortestTextRoom];
   return textToReal(text, writeScientific(significand, exponent, text));
 }
 
@@ -108,15 +147,6 @@ bool readsBackBothWays(std::uint32_t significand, int exponent, float magnitude)
   const double wide = nearestDouble(significand, exponent);
   const auto narrow = static_cast<float>(wide);
   return narrow == magnitude && !isHalfWay(wide, narrow);
-}
-
-int digitCount(std::uint32_t significand) {
-  int count = 1;
-  while (significand >= 10) {
-    significand /= 10;
-    ++count;
-  }
-  return count;
 }
 
 // The shortest decimal that reads back both ways, the nearest of its
@@ -158,10 +188,12 @@ Decimal searchLonger(float magnitude, int fewest) {
   return {};
 }
 
-}  // namespace
-
-Decimal shortestDecimal(float value) {
-  const float magnitude = std::fabs(value);
+// The shortest decimal of a finite, non-negative value (see shortestDecimal).
+struct Digits {
+  std::uint32_t significand;
+  int exponent;
+};
+Digits shortestDigits(float magnitude) {
   // Dragonbox reads the magnitude's bits; zero gives {0, 0}. Its decimal is
   // the shortest, and the nearest of its length, that rounds once to the
   // value: no shorter one reads back either way. For one binary32 (see
@@ -169,50 +201,90 @@ Decimal shortestDecimal(float value) {
   // reading through binary64 goes to the neighbour, and a longer one is
   // needed.
   const auto shortest = fmt::detail::dragonbox::to_decimal(magnitude);
-  Decimal decimal{shortest.significand, shortest.exponent, false};
-  if (decimal.significand != 0 &&
-      !readsBackThroughDouble(decimal.significand, decimal.exponent, magnitude)) {
-    decimal = searchLonger(magnitude, digitCount(decimal.significand));
+  const bool mayMeetHalfWay =
+      shortest.exponent < kHalfWayFreeLowest || shortest.exponent > kHalfWayFreeHighest;
+  if (mayMeetHalfWay && shortest.significand != 0 &&
+      !readsBackThroughDouble(shortest.significand, shortest.exponent, magnitude)) {
+    const Decimal longer = searchLonger(magnitude, digitCount(shortest.significand));
+    return {longer.significand, longer.exponent};
   }
-  decimal.negative = std::signbit(value);
-  return decimal;
+  return {shortest.significand, shortest.exponent};
 }
 
-int writeDecimal(const Decimal& decimal, char* out) {
+// Zeros before the significand's ten digits in the row that plain text is
+// cut from, and the row's length: room for four zeros after the '.' and
+// sixteen digits before it, each piece copied as sixteen bytes.
+constexpr int kRowLead = 16;
+constexpr int kRowLength = 64;
+constexpr int kPiece = 16;
+
+// The ten digits of `value`, leading zeros included, at `out`.
+void writeTenDigits(std::uint32_t value, char* out) {
+  for (int at = 8; at >= 0; at -= 2) {
+    const std::size_t pair = 2 * (value % 100);
+    value /= 100;
+    out[at] = kDigitPairs[pair];
+    out[at + 1] = kDigitPairs[pair + 1];
+  }
+}
+
+// The plain text of 0.DIGITS x 10^point (DIGITS the significand's `count`
+// digits, -4 <= point <= 16): the digits of weight 10^0 and up (or one
+// zero), then the '.' and the rest when there is a rest. Both pieces come
+// from a row of zeros around the digits, whatever their length, so the
+// layout takes no branch on where the '.' falls; that costs less than the
+// branches, though the pieces are read back from bytes just written.
+int writePlain(std::uint32_t significand, int count, int point, char* out) {
+  char row[kRowLength];
+  std::memset(row, '0', sizeof row);
+  writeTenDigits(significand, row + kRowLead);
+  const int first = kRowLead + 10 - count;  // the leading digit
+  const int units = first + point - 1;      // the digit of weight 10^0
+  const int start = std::min(units, first);
+  const int integerLength = units - start + 1;
+  const int fractionLength = std::max(first + count - 1 - units, 0);
+  std::memcpy(out, row + start, kPiece);
+  out[integerLength] = '.';
+  std::memcpy(out + integerLength + 1, row + units + 1, kPiece);
+  return integerLength + (fractionLength > 0 ? fractionLength + 1 : 0);
+}
+
+int writeParts(bool negative, std::uint32_t significand, int exponent, char* out) {
   int length = 0;
-  if (decimal.negative) out[length++] = '-';
-  if (decimal.significand == 0) {
+  if (negative) out[length++] = '-';
+  if (significand == 0) {
     out[length++] = '0';
     return length;
   }
-  char digits[10];
-  const int count = writeDigits(decimal.significand, digits);
+  const int count = digitCount(significand);
   // The value is 0.DIGITS x 10^point: `point` digits stand before the '.'.
-  const int point = count + decimal.exponent;
+  const int point = count + exponent;
   const int leading = point - 1;
-  if (leading < kPlainLowest || leading > kPlainHighest) {
-    out[length++] = digits[0];
-    if (count > 1) {
-      out[length++] = '.';
-      for (int i = 1; i < count; ++i) out[length++] = digits[i];
-    }
-    return length + writeExponent(leading, out + length);
+  if (leading >= kPlainLowest && leading <= kPlainHighest) {
+    return length + writePlain(significand, count, point, out + length);
   }
-  if (point <= 0) {
-    out[length++] = '0';
-    out[length++] = '.';
-    for (int i = point; i < 0; ++i) out[length++] = '0';
-    for (int i = 0; i < count; ++i) out[length++] = digits[i];
-  } else if (point < count) {
-    for (int i = 0; i < point; ++i) out[length++] = digits[i];
-    out[length++] = '.';
-    for (int i = point; i < count; ++i) out[length++] = digits[i];
+  writeDigits(significand, count, out + length + 1);
+  out[length] = out[length + 1];
+  if (count > 1) {
+    out[length + 1] = '.';
+    length += count + 1;
   } else {
-    for (int i = 0; i < count; ++i) out[length++] = digits[i];
-    for (int i = count; i < point; ++i) out[length++] = '0';
+    length += 1;
   }
+  length += writeExponent(leading, out + length);
   assert(length <= kShortestTextLimit);
   return length;
+}
+
+}  // namespace
+
+Decimal shortestDecimal(float value) {
+  const Digits digits = shortestDigits(std::fabs(value));
+  return {digits.significand, digits.exponent, std::signbit(value)};
+}
+
+int writeDecimal(const Decimal& decimal, char* out) {
+  return writeParts(decimal.negative, decimal.significand, decimal.exponent, out);
 }
 
 int writeShortest(float value, char* out) {
@@ -230,7 +302,8 @@ int writeShortest(float value, char* out) {
     out[length++] = 'f';
     return length;
   }
-  return writeDecimal(shortestDecimal(value), out);
+  const Digits digits = shortestDigits(std::fabs(value));
+  return writeParts(std::signbit(value), digits.significand, digits.exponent, out);
 }
 
 }  // namespace pelm::numbers

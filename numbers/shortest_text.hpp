@@ -51,11 +51,17 @@ inline Decimal scaled(Decimal decimal, int shift) {
   return decimal;
 }
 
-// The most characters that writeDecimal and writeShortest write.
+// The most characters a text takes: 17 for a value's own decimal, a few
+// more for one scaled by a few places.
 inline constexpr int kShortestTextLimit = 24;
+// The room writeDecimal and writeShortest need at `out`: past the text, up
+// to this room, the bytes are scratch they may overwrite (the plain
+// notation is cut from a row of zeros and digits in two pieces of fixed
+// size, with no branch on where the '.' falls).
+inline constexpr int kShortestTextRoom = 40;
 
-// Writes the decimal in the notation above at `out` (room for
-// kShortestTextLimit characters, no terminating zero) and returns the count.
+// Writes the decimal in the notation above at `out` (kShortestTextRoom
+// bytes, no terminating zero) and returns the count of characters.
 int writeDecimal(const Decimal& decimal, char* out);
 
 // Writes the value's shortest text (non-finite values too) and returns the

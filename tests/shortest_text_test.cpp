@@ -7,10 +7,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <iterator>
 #include <limits>
 #include <regex>
 #include <string>
@@ -24,12 +26,12 @@ namespace pelm::numbers {
 namespace {
 
 std::string shortest(float value) {
-  char out[kShortestTextLimit];
+  char out[kShortestTextRoom];
   return std::string(out, static_cast<std::size_t>(writeShortest(value, out)));
 }
 
 std::string text(const Decimal& decimal) {
-  char out[kShortestTextLimit];
+  char out[kShortestTextRoom];
   return std::string(out, static_cast<std::size_t>(writeDecimal(decimal, out)));
 }
 
@@ -146,6 +148,25 @@ TEST(ShortestText, ScaledDecimalsKeepTheirDigits) {
       {single(1), -3, "1e-48"},
   };
   for (const auto& c : cases) EXPECT_EQ(text(scaled(shortestDecimal(c.value), c.shift)), c.text);
+}
+
+// The text is at most kShortestTextLimit characters, and nothing is
+// written past kShortestTextRoom bytes.
+TEST(ShortestText, WritesWithinItsRoom) {
+  std::vector<float> values = generatedSingles(5000, 5000);
+  values.insert(values.end(), {0.0f, -0.0f, 1e15f, -9.999999e15f, 1e-5f, -1.5e-5f, single(1),
+                               std::numeric_limits<float>::max(), -1e-45f});
+  for (const float value : values) {
+    for (const int shift : {0, -3}) {
+      char buffer[kShortestTextRoom + 8];
+      std::fill(std::begin(buffer), std::end(buffer), '#');
+      const int length = std::isfinite(value) && shift != 0
+                             ? writeDecimal(scaled(shortestDecimal(value), shift), buffer)
+                             : writeShortest(value, buffer);
+      EXPECT_LE(length, kShortestTextLimit) << value;
+      EXPECT_EQ(std::string(buffer + kShortestTextRoom, 8), "########") << value;
+    }
+  }
 }
 
 // The text of one value reads back as its bits both ways, and
