@@ -1,7 +1,9 @@
 #include <cstdio>
 
 #include "app/command_line.hpp"
+#include "app/format_run.hpp"
 #include "app/startup.hpp"
+#include "platform/byte_streams.hpp"
 #include "platform/input_files.hpp"
 #include "platform/system.hpp"
 
@@ -29,11 +31,18 @@ int main(int argc, char** argv) {
   bool someFailed = false;
   if (!command.files.empty() && !useInputFiles(command.files, someFailed)) return 1;
 
-  // Kept for the whole run: control events and exit handlers use it.
-  static std::unique_ptr<pelm::platform::Platform> platform =
-      pelm::platform::createSystemPlatform();
-  pelm::platform::install(platform.get());
-  const int status = pelm::app::run();
+  int status = 0;
+  if (command.format != pelm::app::kTextFormat) {
+    // No console: the format's text alone, on the standard streams.
+    const auto streams = pelm::platform::openStandardByteStreams();
+    status = pelm::app::runFormat(command.format, *streams);
+  } else {
+    // Kept for the whole run: control events and exit handlers use it.
+    static std::unique_ptr<pelm::platform::Platform> platform =
+        pelm::platform::createSystemPlatform();
+    pelm::platform::install(platform.get());
+    status = pelm::app::run();
+  }
   if (status != 0) return status;
   return someFailed || pelm::platform::inputFileReadFailed() ? 1 : 0;
 }

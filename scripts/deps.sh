@@ -2,10 +2,13 @@
 # Installs, from Debian's packages, what the named groups need and this
 # machine lacks; building pelm (the group "build") comes with every group.
 # Usage: scripts/deps.sh [GROUP...]      (no group: build)
-#   build     the compiler and build tools (scripts/run.sh)
+#   build     the compiler, the build tools and {fmt}'s headers (scripts/run.sh)
 #   unit      GoogleTest's sources, for every build with the tests
 #   fuzz      clang and its libFuzzer runtime
 #   e2e       what the end-to-end scripts run besides pelm
+#   formats   the real readers of the formats: a NEC engine, a JSON reader,
+#             an XML checker
+#   browser   a headless browser for the plot, and an XML checker
 #   tmux      the terminal of the terminal end-to-end tests
 #   wine      the mingw-w64 cross compiler and wine, with what the wine
 #             end-to-end tests drive them with
@@ -17,10 +20,12 @@
 set -euo pipefail
 
 declare -A group=(
-  [build]="cmake ninja-build g++"
+  [build]="cmake ninja-build g++ libfmt-dev"
   [unit]="googletest"
   [fuzz]="clang libclang-rt-14-dev"
   [e2e]="python3 mawk"
+  [formats]="nec2c jq libxml2-utils"
+  [browser]="chromium libxml2-utils python3"
   [tmux]="tmux"
   [wine]="g++-mingw-w64-x86-64 wine64 tmux python3"
   [aarch64]="g++-aarch64-linux-gnu qemu-user"

@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # Builds the release pelm in BUILD_DIR, optimised with a profile of how it
 # runs: an instrumented build in BUILD_DIR/profile reads generated batch
-# entries (typical ground parameters, then the rarer forms a field can take)
-# and leaves its counts in BUILD_DIR/profile/counts; the Release build in
-# BUILD_DIR is compiled with them. The training runs again only when the
-# instrumented program changed, and then the release build starts afresh, so
-# that no object keeps counts of older code.
+# entries (typical ground parameters, then the rarer forms a field can take,
+# then typical ones in each machine-readable format) and leaves its counts
+# in BUILD_DIR/profile/counts; the Release build in BUILD_DIR is compiled
+# with them. The training runs again only when the instrumented program
+# changed, and then the release build starts afresh, so that no object
+# keeps counts of older code.
 # With a compiler that cannot do this (it needs GCC 11 or later) both builds
 # are plain Release builds. PELM_PROFILE_GUIDED=0 skips the profile.
 # Usage: scripts/release_build.sh BUILD_DIR [cmake args...]   (JOBS: build jobs)
@@ -45,6 +46,9 @@ if [[ "$(stamp)" != "$before" || ! -e $counts/trained ]]; then
     cd "$training"
     "$root/bench/bench_entries.sh" 200000 7 | app/pelm >/dev/null
     "$root/tests/e2e/generate_entries.sh" 20000 3 | app/pelm >/dev/null
+    for format in csv json nec; do
+      "$root/bench/bench_entries.sh" 50000 8 | app/pelm --format="$format" >/dev/null
+    done
   )
   mkdir -p "$counts"
   touch "$counts/trained"

@@ -7,7 +7,8 @@
 #   fuzz      each libFuzzer target for a bounded time (ASan+UBSan)
 #   batch     the batch end-to-end tests, and the same under injected faults
 #             of the standard streams
-#   cli       the command line end to end
+#   cli       the command line and the formats end to end
+#   browser   the SVG plot rendered in headless chromium and checked
 #   aarch64   the aarch64 build's tests and batch output under qemu
 #   armhf     the armhf build's tests and batch output under qemu
 #   tmux      the terminal end-to-end tests (tmux)
@@ -30,11 +31,12 @@ stage_table=(
   "tsan|unit|tests labelled threaded under ThreadSanitizer (build/tsan)"
   "fuzz|unit fuzz|libFuzzer targets, PELM_FUZZ_SECONDS each (build/fuzz, clang)"
   "batch|unit e2e|batch end-to-end, and under injected stream faults (tests/e2e/*)"
-  "cli|unit|command line end-to-end (tests/e2e/command_line_e2e.sh)"
+  "cli|unit e2e formats|command line and formats end-to-end (tests/e2e/*)"
+  "browser|unit browser|the SVG plot rendered in headless chromium"
   "aarch64|unit e2e aarch64|aarch64 cross build: tests and batch output under qemu"
   "armhf|unit e2e armhf|armhf cross build: tests and batch output under qemu"
   "tmux|unit tmux|terminal end-to-end in tmux (tests/e2e/tmux_e2e.sh)"
-  "windows|unit wine|mingw-w64 cross build: tests and end-to-end under wine"
+  "windows|unit wine formats|mingw-w64 cross build: tests and end-to-end under wine"
   "packages|e2e packages|.deb, .tar.gz and .zip built into dist/, installed and run"
 )
 declare -A stage_groups stage_about
@@ -118,6 +120,12 @@ stage_batch() {
 stage_cli() {
   native_build --target pelm
   tests/e2e/command_line_e2e.sh build/release/app/pelm
+  tests/e2e/formats_e2e.sh build/release/app/pelm
+}
+
+stage_browser() {
+  native_build --target pelm
+  tests/e2e/svg_browser_e2e.sh build/release/app/pelm --format=svg
 }
 
 stage_aarch64() {

@@ -7,7 +7,8 @@
 #
 # Usage: scripts/windows_tests.sh [--e2e LINUX_PELM] [BUILD_DIR]
 #   --e2e LINUX_PELM  also run tests/e2e/wine_e2e.sh against the Linux build,
-#                     and tests/e2e/command_line_e2e.sh --wine
+#                     tests/e2e/command_line_e2e.sh --wine and
+#                     tests/e2e/formats_e2e.sh --wine (against it too)
 #   BUILD_DIR         default: build-windows in the source tree
 #
 # Environment: WINE (the wine loader; default wine64 from the PATH or
@@ -97,6 +98,10 @@ if [[ -n $linux_pelm ]]; then
   echo "== command line under wine"
   if ! WINE=$wine "$root/tests/e2e/command_line_e2e.sh" --wine "$pelm_exe"; then
     failed+=(command_line_e2e)
+  fi
+  echo "== formats under wine"
+  if ! WINE=$wine "$root/tests/e2e/formats_e2e.sh" --wine "$pelm_exe" "$linux_pelm"; then
+    failed+=(formats_e2e)
   fi
 fi
 

@@ -57,6 +57,51 @@ TEST(CommandLine, ArgumentsGiveTheAction) {
   }
 }
 
+struct FormatCase {
+  std::vector<std::string> args;
+  CommandAction action;
+  std::string format;
+  std::vector<std::string> files;
+  std::string invalid;  // the option or the format name refused
+};
+
+TEST(CommandLine, FormatOptionNamesTheOutput) {
+  using A = CommandAction;
+  const std::vector<FormatCase> table = {
+      {{}, A::Run, "text", {}, ""},
+      {{"--format=csv", "a.txt"}, A::Run, "csv", {"a.txt"}, ""},
+      {{"--format", "json", "-"}, A::Run, "json", {"-"}, ""},
+      {{"-f", "nec"}, A::Run, "nec", {}, ""},
+      {{"-fnec", "a.txt"}, A::Run, "nec", {"a.txt"}, ""},
+      {{"--form=csv"}, A::Run, "csv", {}, ""},
+      {{"a.txt", "-f", "csv"}, A::Run, "csv", {"a.txt"}, ""},
+      {{"-f", "csv", "--format=text"}, A::Run, "text", {}, ""},
+      // The value is taken whole, even one that looks like an option.
+      {{"-f", "-h"}, A::InvalidFormat, "text", {}, "-h"},
+      {{"--format=xml"}, A::InvalidFormat, "text", {}, "xml"},
+      {{"--format=CSV"}, A::InvalidFormat, "text", {}, "CSV"},
+      {{"--format="}, A::InvalidFormat, "text", {}, ""},
+      {{"--format=xml", "--help"}, A::Help, "xml", {}, ""},
+      {{"--format"}, A::Invalid, "text", {}, "--format"},
+      {{"a.txt", "-f"}, A::Invalid, "text", {}, "-f"},
+  };
+  for (const FormatCase& c : table) {
+    const std::string args = testing::PrintToString(c.args);
+    const CommandLine got = parse(c.args);
+    EXPECT_EQ(got.action, c.action) << args;
+    EXPECT_EQ(got.files, c.files) << args;
+    if (c.action == A::Run) {
+      EXPECT_EQ(got.format, c.format) << args;
+    } else if (c.action == A::Invalid) {
+      EXPECT_EQ(got.invalidOption, c.invalid) << args;
+    } else if (c.action == A::InvalidFormat) {
+      EXPECT_EQ(got.invalidFormat, c.invalid) << args;
+    }
+  }
+}
+
+TEST(CommandLine, TheFormatsOnOffer) { EXPECT_EQ(formatChoices(), "text, csv, json, nec or svg"); }
+
 TEST(CommandLine, VersionLineNamesTheProjectVersion) {
   const std::string line = versionLine();
   ASSERT_TRUE(line.starts_with("pelm ")) << line;
@@ -75,8 +120,10 @@ TEST(CommandLine, VersionLineNamesTheProjectVersion) {
 
 TEST(CommandLine, UsageTellsHowToQuitAndWhereThePositionIsKept) {
   const std::string usage = usageText();
-  for (const char* part : {"Usage: pelm [FILE]...", "Ctrl+C quits", "pelm.ini", "--help",
-                           "--version", "1 + x*x", "Esc", "Batch use"}) {
+  for (const char* part :
+       {"Usage: pelm [FILE]...", "Ctrl+C quits", "pelm.ini", "--help", "--version", "1 + x*x",
+        "Esc", "Batch use", "--format=FORMAT", "15,5,10,0.59917015,11.037488,3.6791627",
+        "\"cond_corrected_mS_per_m\":3.6791627}", "GN 2 0 0 0 11.037488 0.0036791627"}) {
     EXPECT_NE(usage.find(part), std::string::npos) << part;
   }
   std::size_t start = 0;

@@ -1,9 +1,9 @@
 // Platform calls used: PeekConsoleInputA, ReadConsoleInputA, GetConsoleMode,
-// GetLastError, FormatMessageA,
-// WaitForSingleObject, WaitForMultipleObjects, Sleep, MapVirtualKeyA, SetConsoleCtrlHandler
-// (through the trampolines of win32_control), WriteFile, ReadFile (through win32_streams).
+// GetLastError, FormatMessageA (through win32_streams), WaitForSingleObject,
+// WaitForMultipleObjects, Sleep, MapVirtualKeyA, SetConsoleCtrlHandler
+// (through the trampolines of win32_control), WriteFile, ReadFile (through
+// win32_streams).
 #include <array>
-#include <cstdio>
 
 #include "platform/win32/win32_control.hpp"
 #include "platform/win32/win32_convert.hpp"
@@ -97,19 +97,7 @@ Bool Win32Platform::FlushFileBuffers(Handle handle) { return streams_.flush(hand
 std::uint32_t Win32Platform::GetLastError() { return ::GetLastError(); }
 
 std::uint32_t Win32Platform::FormatMessageA(std::uint32_t error, char* buffer, std::uint32_t size) {
-  if (buffer == nullptr || size == 0) return 0;
-  DWORD n = ::FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
-                             error, 0, buffer, size, nullptr);
-  if (n == 0)
-    n = static_cast<DWORD>(std::snprintf(buffer, size, "error %u", static_cast<unsigned>(error)));
-  if (n >= size) n = size - 1;
-  // The system's texts end in ".\r\n"; one line of ours follows them.
-  while (n > 0 && (buffer[n - 1] == '\r' || buffer[n - 1] == '\n' || buffer[n - 1] == ' ' ||
-                   buffer[n - 1] == '.')) {
-    --n;
-  }
-  buffer[n] = '\0';
-  return n;
+  return win32::formatSystemMessage(error, buffer, size);
 }
 
 }  // namespace pelm::platform

@@ -1,7 +1,9 @@
 // Platform calls used: GetStdHandle, GetConsoleMode, GetFileType,
-// PeekNamedPipe, WriteFile, ReadFile, GetLastError, SetLastError.
+// PeekNamedPipe, WriteFile, ReadFile, GetLastError, SetLastError,
+// FormatMessageA.
 #include "platform/win32/win32_streams.hpp"
 
+#include <cstdio>
 #include <cstring>
 
 #include "platform/win32/win32_convert.hpp"
@@ -138,6 +140,22 @@ Bool StandardStreams::read(Handle handle, void* bytes, std::uint32_t count, std:
   inStart_ += n;
   if (read) *read = static_cast<std::uint32_t>(n);
   return kTrue;
+}
+
+std::uint32_t formatSystemMessage(std::uint32_t error, char* buffer, std::uint32_t size) {
+  if (buffer == nullptr || size == 0) return 0;
+  DWORD n = ::FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+                             error, 0, buffer, size, nullptr);
+  if (n == 0)
+    n = static_cast<DWORD>(std::snprintf(buffer, size, "error %u", static_cast<unsigned>(error)));
+  if (n >= size) n = size - 1;
+  // The system's texts end in ".\r\n"; one line of ours follows them.
+  while (n > 0 && (buffer[n - 1] == '\r' || buffer[n - 1] == '\n' || buffer[n - 1] == ' ' ||
+                   buffer[n - 1] == '.')) {
+    --n;
+  }
+  buffer[n] = '\0';
+  return n;
 }
 
 }  // namespace pelm::platform::win32

@@ -77,4 +77,11 @@ class StandardStreams {
   std::size_t inEnd_ = 0;
 };
 
+// The system's text for an error code (FormatMessageA from the system's
+// table) in `buffer`, without its line end and final full stop: at most
+// size - 1 bytes and a zero byte; returns the length. "error N" for a code
+// the system has no text for.
+//   formatSystemMessage(ERROR_DISK_FULL, buf, 128) -> "There is not enough space on the disk"
+std::uint32_t formatSystemMessage(std::uint32_t error, char* buffer, std::uint32_t size);
+
 }  // namespace pelm::platform::win32

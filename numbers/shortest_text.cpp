@@ -1,0 +1,309 @@
+#include "numbers/shortest_text.hpp"
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cassert>
+#include <cfloat>
+#include <cmath>
+#include <cstring>
+
+// Only Dragonbox is used from {fmt}: the header-only build instantiates the
+// binary32 conversion and its table of powers here, and none of the
+// formatting machinery.
+#include <fmt/format.h>
+
+#include "numbers/decimal_conversion.hpp"
+#include "numbers/number_text.hpp"
+
+namespace pelm::numbers {
+namespace {
+
+// Where binary64 arithmetic is done in binary64 (not in the x87's wider
+// registers), one product or quotient by an exact power of ten is the
+// correctly rounded binary64 of a decimal.
+#if defined(FLT_EVAL_METHOD) && FLT_EVAL_METHOD == 0
+constexpr bool kDirect = true;
+#else
+constexpr bool kDirect = false;
+#endif
+constexpr int kExactPowerLimit = 22;  // 10^22 is the last power of ten binary64 holds
+constexpr double kPowers[kExactPowerLimit + 1] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                                  1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                                  1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+constexpr int kMostDigits = 9;  // every binary32 has a text of 9 digits
+
+// A decimal T = D x 10^e (D < 2^30) that rounds once to a binary32 reads
+// back through binary64 as another one only if it lies within half a
+// binary64 step of a half-way point m = M x 2^k (M odd, M < 2^25), but
+// not on it: 0 < |T - m| <= 2^-53 m. With k >= 0 and 0 <= e, the
+// difference is a multiple of 2^min(e, k) and then needs k - e > 28, so
+// 2^28 < D x 5^e / M < 2^6 x 5^e (M > 2^24 there): e >= 10. With e < 0 and
+// k < 0, D 2^-k - M 5^-e 2^-e over 10^-e 2^-k is at least 1 / (5^-e M)
+// when -k > -e, which needs 5^-e > 2^28: e <= -13; otherwise, and with e
+// and k of opposite signs, the difference is at least m / 2^30. So only
+// exponents outside -12 to 9 need the reading tried.
+constexpr int kHalfWayFreeLowest = -12;
+constexpr int kHalfWayFreeHighest = 9;
+
+// Plain notation for a leading digit of weight 10^kPlainLowest to
+// 10^kPlainHighest.
+constexpr int kPlainLowest = -5;
+constexpr int kPlainHighest = 15;
+
+// "00" to "99": two digits per division.
+constexpr auto kDigitPairs = [] {
+  std::array<char, 200> pairs{};
+  for (int i = 0; i < 100; ++i) {
+    pairs[static_cast<std::size_t>(2 * i)] = static_cast<char>('0' + i / 10);
+    pairs[static_cast<std::size_t>(2 * i + 1)] = static_cast<char>('0' + i % 10);
+  }
+  return pairs;
+}();
+
+int digitCount(std::uint32_t value) {
+  // 1233 / 4096 is just above log10(2): the count from the bit width is
+  // right or one too many.
+  const int guess = (std::bit_width(value) * 1233) >> 12;
+  return guess + 1 - int{value < kPowersOfTen[static_cast<std::size_t>(guess)]};
+}
+
+// The `count` digits of `value`, most significant first, at `out`.
+void writeDigits(std::uint32_t value, int count, char* out) {
+  char* at = out + count;
+  while (value >= 100) {
+    const std::size_t pair = 2 * (value % 100);
+    value /= 100;
+    at -= 2;
+    at[0] = kDigitPairs[pair];
+    at[1] = kDigitPairs[pair + 1];
+  }
+  if (value >= 10) {
+    at[-2] = kDigitPairs[2 * value];
+    at[-1] = kDigitPairs[2 * value + 1];
+  } else {
+    at[-1] = static_cast<char>('0' + value);
+  }
+}
+
+int writeExponent(int exponent, char* out) {
+  int length = 0;
+  out[length++] = 'e';
+  unsigned magnitude = static_cast<unsigned>(exponent);
+  if (exponent < 0) {
+    out[length++] = '-';
+    magnitude = 0U - magnitude;
+  }
+  char reversed[12];
+  int count = 0;
+  do {
+    reversed[count++] = static_cast<char>('0' + magnitude % 10);
+    magnitude /= 10;
+  } while (magnitude != 0);
+  while (count > 0) out[length++] = reversed[--count];
+  return length;
+}
+
+int writeScientific(std::uint32_t significand, int exponent, char* out) {
+  const int count = digitCount(significand);
+  writeDigits(significand, count, out);
+  return count + writeExponent(exponent, out + count);
+}
+
+// The binary64 nearest to significand x 10^exponent, as textToReal gives it.
+double nearestDouble(std::uint32_t significand, int exponent) {
+  if (kDirect && exponent >= -kExactPowerLimit && exponent <= kExactPowerLimit) {
+    const double digits = significand;  // exact
+    return exponent >= 0 ? digits * kPowers[exponent] : digits / kPowers[-exponent];
+  }
+  char text[kShortestTextRoom];
+  return textToReal(text, writeScientific(significand, exponent, text));
+}
+
+// Whether `wide`, a non-negative binary64 that rounds to `narrow`, lies
+// exactly half-way between `narrow` and a neighbouring binary32.
+bool isHalfWay(double wide, float narrow) {
+  if (static_cast<double>(narrow) == wide) return false;
+  const auto bits = std::bit_cast<std::uint32_t>(narrow);
+  const double below = std::bit_cast<float>(bits - 1);  // narrow > 0 here
+  if (wide < narrow) return wide == (below + narrow) * 0.5;
+  const float above = std::bit_cast<float>(bits + 1);
+  // Above the greatest binary32, the next step is as wide as the last.
+  if (std::isinf(above)) return wide == narrow + (narrow - below) * 0.5;
+  return wide == (narrow + static_cast<double>(above)) * 0.5;
+}
+
+// Whether the decimal reads back as `magnitude` through binary64: rounded
+// to binary64 first (as an entry field is read, or by any program that
+// reads binary64), then to binary32.
+bool readsBackThroughDouble(std::uint32_t significand, int exponent, float magnitude) {
+  return static_cast<float>(nearestDouble(significand, exponent)) == magnitude;
+}
+
+// Whether it reads back as `magnitude` that way and also rounded once to
+// binary32. The two agree unless the binary64 lies half-way between two
+// binary32s, where only the decimal's own digits can tell.
+bool readsBackBothWays(std::uint32_t significand, int exponent, float magnitude) {
+  const double wide = nearestDouble(significand, exponent);
+  const auto narrow = static_cast<float>(wide);
+  return narrow == magnitude && !isHalfWay(wide, narrow);
+}
+
+// The shortest decimal that reads back both ways, the nearest of its
+// length, from `fewest` digits on. Its candidates of each length are the
+// neighbours of the value's 16 digits cut to that length.
+Decimal searchLonger(float magnitude, int fewest) {
+  const DecimalValue anchor = decimalValueOf(magnitude);
+  for (int digits = fewest; digits <= kMostDigits; ++digits) {
+    const int dropped = anchor.digitCount - digits;
+    const std::uint64_t unit = kPowersOfTen[static_cast<std::size_t>(dropped)];
+    const std::uint64_t cut = anchor.significand / unit;
+    std::uint64_t best = 0;
+    std::uint64_t bestDistance = 0;
+    for (std::uint64_t candidate = cut > 0 ? cut - 1 : 0; candidate <= cut + 2; ++candidate) {
+      if (candidate == 0 || !readsBackBothWays(static_cast<std::uint32_t>(candidate),
+                                               anchor.exponent + dropped, magnitude)) {
+        continue;
+      }
+      const std::uint64_t scaledCandidate = candidate * unit;
+      const std::uint64_t distance = scaledCandidate > anchor.significand
+                                         ? scaledCandidate - anchor.significand
+                                         : anchor.significand - scaledCandidate;
+      if (best == 0 || distance < bestDistance ||
+          (distance == bestDistance && candidate % 2 == 0)) {
+        best = candidate;
+        bestDistance = distance;
+      }
+    }
+    if (best != 0) {
+      Decimal decimal{static_cast<std::uint32_t>(best), anchor.exponent + dropped, false};
+      while (decimal.significand % 10 == 0) {
+        decimal.significand /= 10;
+        ++decimal.exponent;
+      }
+      return decimal;
+    }
+  }
+  assert(false && "nine digits always read back");
+  return {};
+}
+
+// The shortest decimal of a finite, non-negative value (see shortestDecimal).
+struct Digits {
+  std::uint32_t significand;
+  int exponent;
+};
+Digits shortestDigits(float magnitude) {
+  // Dragonbox reads the magnitude's bits; zero gives {0, 0}. Its decimal is
+  // the shortest, and the nearest of its length, that rounds once to the
+  // value: no shorter one reads back either way. For one binary32 (see
+  // the header) it lies within a binary64 step of a half-way point, the
+  // reading through binary64 goes to the neighbour, and a longer one is
+  // needed.
+  const auto shortest = fmt::detail::dragonbox::to_decimal(magnitude);
+  const bool mayMeetHalfWay =
+      shortest.exponent < kHalfWayFreeLowest || shortest.exponent > kHalfWayFreeHighest;
+  if (mayMeetHalfWay && shortest.significand != 0 &&
+      !readsBackThroughDouble(shortest.significand, shortest.exponent, magnitude)) {
+    const Decimal longer = searchLonger(magnitude, digitCount(shortest.significand));
+    return {longer.significand, longer.exponent};
+  }
+  return {shortest.significand, shortest.exponent};
+}
+
+// Zeros before the significand's ten digits in the row that plain text is
+// cut from, and the row's length: room for four zeros after the '.' and
+// sixteen digits before it, each piece copied as sixteen bytes.
+constexpr int kRowLead = 16;
+constexpr int kRowLength = 64;
+constexpr int kPiece = 16;
+
+// The ten digits of `value`, leading zeros included, at `out`.
+void writeTenDigits(std::uint32_t value, char* out) {
+  for (int at = 8; at >= 0; at -= 2) {
+    const std::size_t pair = 2 * (value % 100);
+    value /= 100;
+    out[at] = kDigitPairs[pair];
+    out[at + 1] = kDigitPairs[pair + 1];
+  }
+}
+
+// The plain text of 0.DIGITS x 10^point (DIGITS the significand's `count`
+// digits, -4 <= point <= 16): the digits of weight 10^0 and up (or one
+// zero), then the '.' and the rest when there is a rest. Both pieces come
+// from a row of zeros around the digits, whatever their length, so the
+// layout takes no branch on where the '.' falls; that costs less than the
+// branches, though the pieces are read back from bytes just written.
+int writePlain(std::uint32_t significand, int count, int point, char* out) {
+  char row[kRowLength];
+  std::memset(row, '0', sizeof row);
+  writeTenDigits(significand, row + kRowLead);
+  const int first = kRowLead + 10 - count;  // the leading digit
+  const int units = first + point - 1;      // the digit of weight 10^0
+  const int start = std::min(units, first);
+  const int integerLength = units - start + 1;
+  const int fractionLength = std::max(first + count - 1 - units, 0);
+  std::memcpy(out, row + start, kPiece);
+  out[integerLength] = '.';
+  std::memcpy(out + integerLength + 1, row + units + 1, kPiece);
+  return integerLength + (fractionLength > 0 ? fractionLength + 1 : 0);
+}
+
+int writeParts(bool negative, std::uint32_t significand, int exponent, char* out) {
+  int length = 0;
+  if (negative) out[length++] = '-';
+  if (significand == 0) {
+    out[length++] = '0';
+    return length;
+  }
+  const int count = digitCount(significand);
+  // The value is 0.DIGITS x 10^point: `point` digits stand before the '.'.
+  const int point = count + exponent;
+  const int leading = point - 1;
+  if (leading >= kPlainLowest && leading <= kPlainHighest) {
+    return length + writePlain(significand, count, point, out + length);
+  }
+  writeDigits(significand, count, out + length + 1);
+  out[length] = out[length + 1];
+  if (count > 1) {
+    out[length + 1] = '.';
+    length += count + 1;
+  } else {
+    length += 1;
+  }
+  length += writeExponent(leading, out + length);
+  assert(length <= kShortestTextLimit);
+  return length;
+}
+
+}  // namespace
+
+Decimal shortestDecimal(float value) {
+  const Digits digits = shortestDigits(std::fabs(value));
+  return {digits.significand, digits.exponent, std::signbit(value)};
+}
+
+int writeDecimal(const Decimal& decimal, char* out) {
+  return writeParts(decimal.negative, decimal.significand, decimal.exponent, out);
+}
+
+int writeShortest(float value, char* out) {
+  if (std::isnan(value)) {
+    out[0] = 'n';
+    out[1] = 'a';
+    out[2] = 'n';
+    return 3;
+  }
+  if (std::isinf(value)) {
+    int length = 0;
+    if (value < 0) out[length++] = '-';
+    out[length++] = 'i';
+    out[length++] = 'n';
+    out[length++] = 'f';
+    return length;
+  }
+  const Digits digits = shortestDigits(std::fabs(value));
+  return writeParts(std::signbit(value), digits.significand, digits.exponent, out);
+}
+
+}  // namespace pelm::numbers
