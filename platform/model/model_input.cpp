@@ -76,8 +76,8 @@ Bool ModelConsole::WriteFile(Handle handle, const void* bytes, std::uint32_t cou
 }
 
 // On a console, ReadFile hands over the characters of the queued key presses
-// up to and including Enter (as CR LF); it does not echo them. With nothing
-// queued even after the idle hook it delivers 0 bytes.
+// up to and including Enter (as CR LF); it does not echo them. With nothing to
+// hand over even after the idle hook it delivers 0 bytes.
 Bool ModelConsole::ReadFile(Handle handle, void* bytes, std::uint32_t count, std::uint32_t* read) {
   auto held = enter("ReadFile");
   State& s = *state_;
@@ -96,9 +96,17 @@ Bool ModelConsole::ReadFile(Handle handle, void* bytes, std::uint32_t count, std
       out[n++] = static_cast<std::uint8_t>(source[s.standardInputRead++]);
     }
   } else {
-    if (s.input.empty()) runIdleHook(held);
+    // The console waits while it has nothing to hand over, whatever events
+    // without a character it passes over: the idle hook gets its chance then.
+    bool waited = false;
     bool lineDone = false;
-    while (n < count && !lineDone && !s.input.empty()) {
+    while (n < count && !lineDone) {
+      if (s.input.empty()) {
+        if (n > 0 || waited) break;
+        waited = true;
+        runIdleHook(held);
+        continue;
+      }
       const InputRecord record = s.input.front();
       s.input.pop_front();
       if (record.eventType != kKeyEvent || !record.key.keyDown || record.key.asciiChar == 0) {
