@@ -95,11 +95,15 @@ void startPlacement() {
 
   p.SetConsoleTitleA(" ");
 
+  // A mode or a style that could not be read is not written back: a guess
+  // would switch off the console's other input modes, or take every style
+  // (frame, visibility) from the window.
   const platform::Handle input = p.GetStdHandle(platform::StdHandle::Input);
   std::uint32_t mode = 0;
-  p.GetConsoleMode(input, &mode);
-  p.SetConsoleMode(input,
-                   (mode & ~platform::kEnableQuickEditMode) | platform::kEnableExtendedFlags);
+  if (p.GetConsoleMode(input, &mode) != platform::kFalse) {
+    p.SetConsoleMode(input,
+                     (mode & ~platform::kEnableQuickEditMode) | platform::kEnableExtendedFlags);
+  }
 
   std::int32_t left = 0;
   std::int32_t top = 0;
@@ -111,8 +115,12 @@ void startPlacement() {
   p.DeleteMenu(menu, platform::kScMaximize, platform::kMfByCommand);
   p.DeleteMenu(menu, platform::kScSize, platform::kMfByCommand);
 
+  // GetWindowLongA answers 0 when it fails; a style that really is 0 has no
+  // maximize box to take away.
   const std::int32_t style = p.GetWindowLongA(placement.window, platform::kGwlStyle);
-  p.SetWindowLongA(placement.window, platform::kGwlStyle, style & ~platform::kWsMaximizeBox);
+  if (style != 0) {
+    p.SetWindowLongA(placement.window, platform::kGwlStyle, style & ~platform::kWsMaximizeBox);
+  }
 
   // Drops one key typed before this point; as the first use of the key queue
   // it also registers the queue's control handler, so ours, registered

@@ -236,6 +236,28 @@ TEST(ModelConsoleTime, WaitReturnsAtOnceForQueuedInputElseAsksTheIdleHook) {
   EXPECT_EQ(idleCalls, 2);
 }
 
+// ReadFile on the console waits, as a console read does, while it has no
+// character to hand over: a key release left from the last line is passed
+// over, and the idle hook gets its chance.
+TEST(ModelConsoleTime, ConsoleReadFileWaitsPastEventsWithoutCharacters) {
+  ModelConsole m;
+  const Handle in = m.GetStdHandle(StdHandle::Input);
+  m.typeText("1\r");
+  int idleCalls = 0;
+  m.setIdleHook([&] {
+    if (++idleCalls == 1) m.typeText("2\r");
+  });
+  char bytes[8];
+  std::uint32_t n = 0;
+  ASSERT_EQ(m.ReadFile(in, bytes, 8, &n), kTrue);
+  EXPECT_EQ(std::string(bytes, n), "1\r\n");  // Enter's release stays queued
+  ASSERT_EQ(m.ReadFile(in, bytes, 8, &n), kTrue);
+  EXPECT_EQ(std::string(bytes, n), "2\r\n");
+  ASSERT_EQ(m.ReadFile(in, bytes, 8, &n), kTrue);
+  EXPECT_EQ(n, 0u);  // nothing came: the input has ended
+  EXPECT_EQ(idleCalls, 2);
+}
+
 TEST(ModelConsoleTime, SleepLetsTheIdleHookFeedKeys) {
   ModelConsole m;
   m.setIdleHook([&] { m.typeText("ok"); });

@@ -73,6 +73,39 @@ TEST(WindowPlacement, StartUpFixesTheWindow) {
   EXPECT_TRUE(test_support::screenRowsAre(m, 10, {""}));  // the early '7' never reached the editor
 }
 
+// A refused read of the input mode or of the window's style is not written
+// back as if it had been read: the console keeps its input modes, the window
+// its style.
+TEST(WindowPlacement, RefusedReadsWriteNothingBack) {
+  const std::uint32_t startMode = platform::ModelConfig{}.inputMode;
+  const std::int32_t startStyle = platform::ModelConfig{}.windowStyle;
+  const std::uint32_t placedMode =
+      (startMode & ~platform::kEnableQuickEditMode) | platform::kEnableExtendedFlags;
+  const std::int32_t placedStyle = startStyle & ~platform::kWsMaximizeBox;
+  struct Case {
+    std::string refused;  // its first call
+    std::uint32_t mode;
+    std::int32_t style;
+  };
+  for (const Case& c : {Case{"GetConsoleMode", startMode, placedStyle},
+                        Case{"GetWindowLongA", placedMode, startStyle}}) {
+    SCOPED_TRACE(c.refused);
+    Scenario s;
+    auto& m = s.model();
+    bool armed = false;
+    m.setCallHook([&](const char* call) {
+      if (armed || c.refused != call) return;
+      armed = true;
+      m.failCallNumber(1);  // this call
+    });
+    s.run();
+    m.setCallHook(nullptr);
+    EXPECT_EQ(m.refusedCall(), c.refused);
+    EXPECT_EQ(m.inputMode(), c.mode);
+    EXPECT_EQ(m.windowStyle(), c.style);
+  }
+}
+
 TEST(WindowPlacement, SettingsFileDecidesWhereTheWindowGoes) {
   struct Case {
     const char* name;

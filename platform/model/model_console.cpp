@@ -1,7 +1,8 @@
 // The model console's screen buffer: handles and modes, the buffer and its
 // window, the cursor, cell writes, scrolls and fills, and reading it back.
 // Input, control events and streams are in model_input.cpp; the console
-// window, sound and time in model_window.cpp.
+// window, sound and time in model_window.cpp; the bookkeeping of calls
+// (counting, numbering, refusing) in model_calls.cpp.
 #include "platform/model/model_console.hpp"
 
 #include <algorithm>
@@ -52,21 +53,6 @@ ModelConsole::ModelConsole(ModelConfig config) : state_(std::make_unique<State>(
 }
 
 ModelConsole::~ModelConsole() = default;
-
-std::unique_lock<std::mutex> ModelConsole::enter(const char* name) const {
-  std::unique_lock<std::mutex> held(mutex_);
-  auto found = state_->callCounts.find(std::string_view(name));
-  if (found == state_->callCounts.end()) {
-    state_->callCounts.emplace(name, 1);
-  } else {
-    ++found->second;
-  }
-  return held;
-}
-
-std::unique_lock<std::mutex> ModelConsole::lock() const {
-  return std::unique_lock<std::mutex>(mutex_);
-}
 
 // ---- State helpers ---------------------------------------------------------
 
@@ -150,6 +136,7 @@ void ModelConsole::State::writeProcessed(const std::uint8_t* bytes, std::uint32_
 
 Handle ModelConsole::GetStdHandle(StdHandle which) {
   auto held = enter("GetStdHandle");
+  if (state_->refusing) return 0;
   switch (which) {
     case StdHandle::Input:
       return kInputHandle;
@@ -163,6 +150,7 @@ Handle ModelConsole::GetStdHandle(StdHandle which) {
 
 Bool ModelConsole::GetConsoleMode(Handle handle, std::uint32_t* mode) {
   auto held = enter("GetConsoleMode");
+  if (state_->refusing) return kFalse;
   if (mode == nullptr) return kFalse;
   if (state_->isInput(handle)) {
     *mode = state_->inputMode;
@@ -176,6 +164,7 @@ Bool ModelConsole::GetConsoleMode(Handle handle, std::uint32_t* mode) {
 
 Bool ModelConsole::SetConsoleMode(Handle handle, std::uint32_t mode) {
   auto held = enter("SetConsoleMode");
+  if (state_->refusing) return kFalse;
   if (state_->isInput(handle)) {
     state_->inputMode = mode;
   } else if (state_->isScreen(handle)) {
@@ -190,6 +179,7 @@ Bool ModelConsole::SetConsoleMode(Handle handle, std::uint32_t mode) {
 
 Bool ModelConsole::GetConsoleScreenBufferInfo(Handle output, ScreenBufferInfo* info) {
   auto held = enter("GetConsoleScreenBufferInfo");
+  if (state_->refusing) return kFalse;
   const State& s = *state_;
   if (!s.isScreen(output) || info == nullptr) return kFalse;
   info->size = s.bufferSize;
@@ -203,12 +193,14 @@ Bool ModelConsole::GetConsoleScreenBufferInfo(Handle output, ScreenBufferInfo* i
 
 Coord ModelConsole::GetLargestConsoleWindowSize(Handle output) {
   auto held = enter("GetLargestConsoleWindowSize");
+  if (state_->refusing) return Coord{0, 0};
   if (!state_->isScreen(output)) return Coord{0, 0};
   return state_->largestWindow;
 }
 
 Bool ModelConsole::SetConsoleScreenBufferSize(Handle output, Coord size) {
   auto held = enter("SetConsoleScreenBufferSize");
+  if (state_->refusing) return kFalse;
   State& s = *state_;
   if (!s.isScreen(output)) return kFalse;
   // The buffer may never be smaller than the window it shows.
@@ -220,6 +212,7 @@ Bool ModelConsole::SetConsoleScreenBufferSize(Handle output, Coord size) {
 
 Bool ModelConsole::SetConsoleWindowInfo(Handle output, Bool absolute, const SmallRect& window) {
   auto held = enter("SetConsoleWindowInfo");
+  if (state_->refusing) return kFalse;
   State& s = *state_;
   if (!s.isScreen(output)) return kFalse;
   SmallRect r = window;
@@ -241,6 +234,7 @@ Bool ModelConsole::SetConsoleWindowInfo(Handle output, Bool absolute, const Smal
 
 Bool ModelConsole::GetConsoleCursorInfo(Handle output, CursorInfo* info) {
   auto held = enter("GetConsoleCursorInfo");
+  if (state_->refusing) return kFalse;
   if (!state_->isScreen(output) || info == nullptr) return kFalse;
   *info = state_->cursorInfo;
   return kTrue;
@@ -248,6 +242,7 @@ Bool ModelConsole::GetConsoleCursorInfo(Handle output, CursorInfo* info) {
 
 Bool ModelConsole::SetConsoleCursorInfo(Handle output, const CursorInfo& info) {
   auto held = enter("SetConsoleCursorInfo");
+  if (state_->refusing) return kFalse;
   if (!state_->isScreen(output) || info.size < 1 || info.size > 100) return kFalse;
   state_->cursorInfo = {info.size, info.visible ? kTrue : kFalse};
   state_->changed();
@@ -256,6 +251,7 @@ Bool ModelConsole::SetConsoleCursorInfo(Handle output, const CursorInfo& info) {
 
 Bool ModelConsole::SetConsoleCursorPosition(Handle output, Coord position) {
   auto held = enter("SetConsoleCursorPosition");
+  if (state_->refusing) return kFalse;
   State& s = *state_;
   if (!s.isScreen(output) || !s.inBuffer(position.x, position.y)) return kFalse;
   s.cursor = position;
@@ -266,6 +262,7 @@ Bool ModelConsole::SetConsoleCursorPosition(Handle output, Coord position) {
 
 Bool ModelConsole::SetConsoleTextAttribute(Handle output, std::uint16_t attributes) {
   auto held = enter("SetConsoleTextAttribute");
+  if (state_->refusing) return kFalse;
   if (!state_->isScreen(output)) return kFalse;
   state_->attributes = attributes;
   return kTrue;
@@ -276,6 +273,7 @@ Bool ModelConsole::SetConsoleTextAttribute(Handle output, std::uint16_t attribut
 Bool ModelConsole::WriteConsoleOutputA(Handle output, const CharInfo* cells, Coord size,
                                        Coord origin, SmallRect* region) {
   auto held = enter("WriteConsoleOutputA");
+  if (state_->refusing) return kFalse;
   State& s = *state_;
   if (!s.isScreen(output) || cells == nullptr || region == nullptr) return kFalse;
   if (origin.x < 0 || origin.y < 0 || origin.x >= size.x || origin.y >= size.y) return kFalse;
@@ -306,6 +304,7 @@ Bool ModelConsole::ScrollConsoleScreenBufferA(Handle output, const SmallRect& sc
                                               const SmallRect* clip, Coord destination,
                                               const CharInfo& fill) {
   auto held = enter("ScrollConsoleScreenBufferA");
+  if (state_->refusing) return kFalse;
   State& s = *state_;
   if (!s.isScreen(output)) return kFalse;
   const SmallRect buffer{0, 0, to16(s.bufferSize.x - 1), to16(s.bufferSize.y - 1)};
@@ -361,6 +360,7 @@ Bool ModelConsole::FillConsoleOutputAttribute(Handle output, std::uint16_t attri
                                               std::uint32_t length, Coord start,
                                               std::uint32_t* written) {
   auto held = enter("FillConsoleOutputAttribute");
+  if (state_->refusing) return kFalse;
   return fillCells(*state_, output, length, start, written,
                    [attributes](CharInfo& cell) { cell.attributes = attributes; });
 }
@@ -368,6 +368,7 @@ Bool ModelConsole::FillConsoleOutputAttribute(Handle output, std::uint16_t attri
 Bool ModelConsole::FillConsoleOutputCharacterA(Handle output, char ch, std::uint32_t length,
                                                Coord start, std::uint32_t* written) {
   auto held = enter("FillConsoleOutputCharacterA");
+  if (state_->refusing) return kFalse;
   return fillCells(*state_, output, length, start, written,
                    [ch](CharInfo& cell) { cell.ch = static_cast<std::uint8_t>(ch); });
 }
@@ -447,17 +448,6 @@ std::uint16_t ModelConsole::textAttribute() const {
 std::uint32_t ModelConsole::inputMode() const {
   auto held = lock();
   return state_->inputMode;
-}
-
-std::size_t ModelConsole::callCount(const std::string& name) const {
-  auto held = lock();
-  auto found = state_->callCounts.find(name);
-  return found == state_->callCounts.end() ? 0 : found->second;
-}
-
-void ModelConsole::resetCallCounts() {
-  auto held = lock();
-  state_->callCounts.clear();
 }
 
 std::uint64_t ModelConsole::generation() const {

@@ -7,7 +7,8 @@
 // visibility), the current text attribute, the input mode, the input event
 // queue, the control handlers, the console window (handle, pixel rectangle,
 // style bits, system menu entries, title), the standard streams when they are
-// not consoles, beeps and virtual time. Every call is counted.
+// not consoles, beeps and virtual time. Every call is counted, and a test can
+// make any one of them fail (failCallNumber).
 //
 // Rules the program relies on (see the calls' comments in platform.hpp):
 // - GetConsoleMode fails on a handle that is not a console; the console
@@ -199,6 +200,37 @@ class ModelConsole : public Platform {
   std::size_t callCount(const std::string& name) const;
   void resetCallCounts();
 
+  // ---- Refusing a call (tests) ----------------------------------------------
+  // The calls that can fail are numbered in the order they are made, from 1,
+  // counting from the last failCallNumber (or from the model's start), on
+  // whichever thread makes them: every platform call but GetLastError, Sleep
+  // and ExitProcess, which cannot fail. failCallNumber(n) makes the nth of
+  // them fail as the console fails a call: it has no effect (it neither waits
+  // nor calls the idle hook), returns the call's failure value and leaves
+  // kRefusedCallError for GetLastError. The failure values: 0 from
+  // GetStdHandle (our "none", which an invalid handle becomes),
+  // GetConsoleWindow, GetSystemMenu, GetWindowLongA, SetWindowLongA,
+  // MapVirtualKeyA and FormatMessageA; {0, 0} from
+  // GetLargestConsoleWindowSize; WAIT_FAILED from WaitForSingleObject; kFalse
+  // from the others, where ReadFile and WriteFile report 0 bytes, as Windows
+  // sets their counts before anything else. 0 refuses nothing.
+  //   model.failCallNumber(3);
+  //   GetStdHandle(Input); GetStdHandle(Output);  // 1 and 2 succeed
+  //   GetConsoleMode(input, &mode);               // 3: kFalse, mode untouched
+  //   GetLastError();                             // kRefusedCallError
+  static constexpr std::uint32_t kRefusedCallError = 6;  // ERROR_INVALID_HANDLE
+  void failCallNumber(std::uint64_t n);
+  // How many calls have been numbered since, and the name of the one that
+  // was refused ("" while none was).
+  std::uint64_t numberedCalls() const;
+  std::string refusedCall() const;
+  // Called before every platform call with its name, on the thread that
+  // makes it and without the model's lock: as the world around a console can
+  // act between any two calls, the hook may drive the console (type keys,
+  // raise a control event) and read it back, and numberedCalls() then counts
+  // the calls before this one. Set it only while no call is being made.
+  void setCallHook(std::function<void(const char* name)> hook);
+
   // A change counter for renderers: bumped by every call that changes what
   // the screen shows (cells, window, cursor).
   std::uint64_t generation() const;
@@ -214,8 +246,12 @@ class ModelConsole : public Platform {
 
  private:
   struct State;
-  // Counts the call under `name` and takes the lock for it.
+  // Runs the call hook, then takes the lock for a platform call, counts it
+  // under `name`, numbers it and decides whether it is refused
+  // (State::refusing); enterInfallible is the same for the calls that cannot
+  // fail, which take no number.
   std::unique_lock<std::mutex> enter(const char* name) const;
+  std::unique_lock<std::mutex> enterInfallible(const char* name) const;
   std::unique_lock<std::mutex> lock() const;
   // Records the end of the process and calls the process-end hook.
   void endProcess(std::uint32_t code);
@@ -223,6 +259,9 @@ class ModelConsole : public Platform {
   void runIdleHook(std::unique_lock<std::mutex>& held);
   mutable std::mutex mutex_;
   std::unique_ptr<State> state_;
+  // Outside the lock, which the hook must be free to take: set only while
+  // no call is being made.
+  std::function<void(const char* name)> callHook_;
 };
 
 }  // namespace pelm::platform

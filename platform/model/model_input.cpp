@@ -54,6 +54,7 @@ Bool ModelConsole::WriteFile(Handle handle, const void* bytes, std::uint32_t cou
   auto held = enter("WriteFile");
   State& s = *state_;
   if (written != nullptr) *written = 0;
+  if (s.refusing) return kFalse;
   if (bytes == nullptr && count > 0) return kFalse;
   const auto* data = static_cast<const std::uint8_t*>(bytes);
   if (handle == kOutputHandle && !s.config.outputIsConsole && s.config.outputError != 0) {
@@ -75,12 +76,13 @@ Bool ModelConsole::WriteFile(Handle handle, const void* bytes, std::uint32_t cou
 }
 
 // On a console, ReadFile hands over the characters of the queued key presses
-// up to and including Enter (as CR LF); it does not echo them. With nothing
-// queued even after the idle hook it delivers 0 bytes.
+// up to and including Enter (as CR LF); it does not echo them. With nothing to
+// hand over even after the idle hook it delivers 0 bytes.
 Bool ModelConsole::ReadFile(Handle handle, void* bytes, std::uint32_t count, std::uint32_t* read) {
   auto held = enter("ReadFile");
   State& s = *state_;
   if (read != nullptr) *read = 0;
+  if (s.refusing) return kFalse;
   if (handle != kInputHandle || (bytes == nullptr && count > 0)) return kFalse;
   auto* out = static_cast<std::uint8_t*>(bytes);
   std::uint32_t n = 0;
@@ -94,9 +96,17 @@ Bool ModelConsole::ReadFile(Handle handle, void* bytes, std::uint32_t count, std
       out[n++] = static_cast<std::uint8_t>(source[s.standardInputRead++]);
     }
   } else {
-    if (s.input.empty()) runIdleHook(held);
+    // The console waits while it has nothing to hand over, whatever events
+    // without a character it passes over: the idle hook gets its chance then.
+    bool waited = false;
     bool lineDone = false;
-    while (n < count && !lineDone && !s.input.empty()) {
+    while (n < count && !lineDone) {
+      if (s.input.empty()) {
+        if (n > 0 || waited) break;
+        waited = true;
+        runIdleHook(held);
+        continue;
+      }
       const InputRecord record = s.input.front();
       s.input.pop_front();
       if (record.eventType != kKeyEvent || !record.key.keyDown || record.key.asciiChar == 0) {
@@ -117,6 +127,7 @@ Bool ModelConsole::ReadFile(Handle handle, void* bytes, std::uint32_t count, std
 
 Bool ModelConsole::FlushFileBuffers(Handle handle) {
   auto held = enter("FlushFileBuffers");
+  if (state_->refusing) return kFalse;
   State& s = *state_;
   if (handle == kOutputHandle && !s.config.outputIsConsole && s.config.outputError != 0) {
     s.lastError = s.config.outputError;
@@ -127,12 +138,13 @@ Bool ModelConsole::FlushFileBuffers(Handle handle) {
 }
 
 std::uint32_t ModelConsole::GetLastError() {
-  auto held = enter("GetLastError");
+  auto held = enterInfallible("GetLastError");
   return state_->lastError;
 }
 
 std::uint32_t ModelConsole::FormatMessageA(std::uint32_t error, char* buffer, std::uint32_t size) {
   auto held = enter("FormatMessageA");
+  if (state_->refusing) return 0;
   if (buffer == nullptr || size == 0) return 0;
   const std::string text = "error " + std::to_string(error);
   const std::size_t n = std::min<std::size_t>(text.size(), size - 1);
@@ -161,6 +173,7 @@ std::size_t ModelConsole::standardInputLeft() const {
 Bool ModelConsole::PeekConsoleInputA(Handle input, InputRecord* records, std::uint32_t count,
                                      std::uint32_t* read) {
   auto held = enter("PeekConsoleInputA");
+  if (state_->refusing) return kFalse;
   State& s = *state_;
   if (read != nullptr) *read = 0;
   if (!s.isInput(input) || read == nullptr || (records == nullptr && count > 0)) return kFalse;
@@ -175,6 +188,7 @@ Bool ModelConsole::PeekConsoleInputA(Handle input, InputRecord* records, std::ui
 Bool ModelConsole::ReadConsoleInputA(Handle input, InputRecord* records, std::uint32_t count,
                                      std::uint32_t* read) {
   auto held = enter("ReadConsoleInputA");
+  if (state_->refusing) return kFalse;
   State& s = *state_;
   if (read != nullptr) *read = 0;
   if (!s.isInput(input) || read == nullptr || (records == nullptr && count > 0)) return kFalse;
@@ -190,6 +204,7 @@ Bool ModelConsole::ReadConsoleInputA(Handle input, InputRecord* records, std::ui
 
 std::uint32_t ModelConsole::WaitForSingleObject(Handle handle, std::uint32_t milliseconds) {
   auto held = enter("WaitForSingleObject");
+  if (state_->refusing) return WAIT_FAILED;
   State& s = *state_;
   if (handle != kInputHandle) return WAIT_FAILED;
   // A redirected input stream never blocks a reader: it is always signalled.
@@ -206,6 +221,7 @@ std::uint32_t ModelConsole::WaitForSingleObject(Handle handle, std::uint32_t mil
 
 std::uint32_t ModelConsole::MapVirtualKeyA(std::uint32_t code, std::uint32_t mapType) {
   auto held = enter("MapVirtualKeyA");
+  if (state_->refusing) return 0;
   switch (mapType) {
     case 0:  // MAPVK_VK_TO_VSC
       return usScanCodeForKey(code);
@@ -266,6 +282,7 @@ std::size_t ModelConsole::pendingInput() const {
 
 Bool ModelConsole::SetConsoleCtrlHandler(CtrlHandler handler, Bool add) {
   auto held = enter("SetConsoleCtrlHandler");
+  if (state_->refusing) return kFalse;
   State& s = *state_;
   if (handler == nullptr) {
     // A null handler switches the process's own ignoring of Ctrl+C.
@@ -318,7 +335,7 @@ void ModelConsole::setIdleHook(std::function<void()> hook) {
 }
 
 void ModelConsole::ExitProcess(std::uint32_t code) {
-  { auto held = enter("ExitProcess"); }
+  { auto held = enterInfallible("ExitProcess"); }
   endProcess(code);
 }
 

@@ -66,7 +66,17 @@ struct ModelConsole::State {
   std::vector<BeepRecord> beeps;
   std::uint64_t virtualMillis = 0;
 
-  std::map<std::string, std::size_t, std::less<>> callCounts;
+  // By the address of the call's name, a string literal: every call counts,
+  // and a compare of addresses is cheap; callCount compares the text.
+  std::map<const char*, std::size_t> callCounts;
+
+  // Refusing a call: the number of the call to refuse (0 none), the calls
+  // numbered so far, the name of the refused call, and whether the call now
+  // running (under the lock) is the one: each call checks this first.
+  std::uint64_t refuseNumber = 0;
+  std::uint64_t numberedCalls = 0;
+  std::string refusedCall;
+  bool refusing = false;
 
   bool isInput(Handle handle) const {
     return handle == model::kInputHandle && config.inputIsConsole;
@@ -86,6 +96,7 @@ struct ModelConsole::State {
                  static_cast<std::size_t>(x)];
   }
   void changed() { ++generation; }
+  void countCall(const char* name);
   // The window follows the cursor, as the console keeps it in sight.
   void bringCursorIntoWindow();
   void resizeBuffer(Coord size);

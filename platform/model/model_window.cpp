@@ -18,6 +18,7 @@ constexpr std::uint32_t kSystemMenuItems[] = {0xF120, 0xF010, kScSize, 0xF020, k
 
 Bool ModelConsole::SetConsoleTitleA(const char* title) {
   auto held = enter("SetConsoleTitleA");
+  if (state_->refusing) return kFalse;
   if (title == nullptr) return kFalse;
   state_->title = title;
   return kTrue;
@@ -25,12 +26,14 @@ Bool ModelConsole::SetConsoleTitleA(const char* title) {
 
 WindowHandle ModelConsole::GetConsoleWindow() {
   auto held = enter("GetConsoleWindow");
+  if (state_->refusing) return 0;
   return state_->config.hasWindow ? model::kConsoleWindow : 0;
 }
 
 Bool ModelConsole::SetWindowPos(WindowHandle window, WindowHandle /*insertAfter*/, int x, int y,
                                 int cx, int cy, std::uint32_t flags) {
   auto held = enter("SetWindowPos");
+  if (state_->refusing) return kFalse;
   State& s = *state_;
   if (!s.isWindow(window)) return kFalse;
   Rect r = s.windowRect;
@@ -49,6 +52,7 @@ Bool ModelConsole::SetWindowPos(WindowHandle window, WindowHandle /*insertAfter*
 
 Bool ModelConsole::GetWindowRect(WindowHandle window, Rect* rect) {
   auto held = enter("GetWindowRect");
+  if (state_->refusing) return kFalse;
   if (!state_->isWindow(window) || rect == nullptr) return kFalse;
   *rect = state_->windowRect;
   return kTrue;
@@ -56,6 +60,7 @@ Bool ModelConsole::GetWindowRect(WindowHandle window, Rect* rect) {
 
 MenuHandle ModelConsole::GetSystemMenu(WindowHandle window, Bool revert) {
   auto held = enter("GetSystemMenu");
+  if (state_->refusing) return 0;
   State& s = *state_;
   if (!s.isWindow(window)) return 0;
   if (revert) {
@@ -69,6 +74,7 @@ MenuHandle ModelConsole::GetSystemMenu(WindowHandle window, Bool revert) {
 
 Bool ModelConsole::DeleteMenu(MenuHandle menu, std::uint32_t item, std::uint32_t flags) {
   auto held = enter("DeleteMenu");
+  if (state_->refusing) return kFalse;
   State& s = *state_;
   if (menu != model::kSystemMenu || !s.config.hasWindow) return kFalse;
   auto found = s.menuItems.end();
@@ -85,12 +91,14 @@ Bool ModelConsole::DeleteMenu(MenuHandle menu, std::uint32_t item, std::uint32_t
 
 std::int32_t ModelConsole::GetWindowLongA(WindowHandle window, int index) {
   auto held = enter("GetWindowLongA");
+  if (state_->refusing) return 0;
   if (!state_->isWindow(window) || index != kGwlStyle) return 0;
   return state_->windowStyle;
 }
 
 std::int32_t ModelConsole::SetWindowLongA(WindowHandle window, int index, std::int32_t value) {
   auto held = enter("SetWindowLongA");
+  if (state_->refusing) return 0;
   if (!state_->isWindow(window) || index != kGwlStyle) return 0;
   const std::int32_t previous = state_->windowStyle;
   state_->windowStyle = value;
@@ -101,13 +109,14 @@ std::int32_t ModelConsole::SetWindowLongA(WindowHandle window, int index, std::i
 
 Bool ModelConsole::Beep(std::uint32_t frequency, std::uint32_t milliseconds) {
   auto held = enter("Beep");
+  if (state_->refusing) return kFalse;
   state_->beeps.push_back({frequency, milliseconds, state_->virtualMillis});
   state_->virtualMillis += milliseconds;
   return kTrue;
 }
 
 void ModelConsole::Sleep(std::uint32_t milliseconds) {
-  auto held = enter("Sleep");
+  auto held = enterInfallible("Sleep");
   if (state_->input.empty()) runIdleHook(held);
   state_->virtualMillis += milliseconds;
 }

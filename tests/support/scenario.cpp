@@ -44,9 +44,10 @@ void resetAllState() {
 
 platform::ModelConfig freshConsole() { return platform::ModelConfig{}; }
 
-Scenario::Scenario(platform::ModelConfig config)
+Scenario::Scenario(platform::ModelConfig config, std::filesystem::path workingDirectory)
     : model_(std::move(config)),
-      dir_(makeTempDir()),
+      ownsDir_(workingDirectory.empty()),
+      dir_(ownsDir_ ? makeTempDir() : std::move(workingDirectory)),
       previousDir_(std::filesystem::current_path()) {
   std::filesystem::current_path(dir_);
   resetAllState();
@@ -57,6 +58,7 @@ Scenario::~Scenario() {
   files::resetFileTable();  // closes pelm.ini before the directory goes
   platform::install(nullptr);
   std::filesystem::current_path(previousDir_);
+  if (!ownsDir_) return;
   std::error_code ignored;
   std::filesystem::remove_all(dir_, ignored);
 }

@@ -25,7 +25,11 @@ platform::ModelConfig freshConsole();
 
 class Scenario {
  public:
-  explicit Scenario(platform::ModelConfig config = freshConsole());
+  // With `workingDirectory`, the run takes place there, not in a temporary
+  // directory of its own, and leaves what it wrote there behind: a test
+  // that runs many scenarios one after the other keeps one directory.
+  explicit Scenario(platform::ModelConfig config = freshConsole(),
+                    std::filesystem::path workingDirectory = {});
   ~Scenario();
   Scenario(const Scenario&) = delete;
   Scenario& operator=(const Scenario&) = delete;
@@ -48,6 +52,7 @@ class Scenario {
 
  private:
   platform::ModelConsole model_;
+  bool ownsDir_;
   std::filesystem::path dir_;
   std::filesystem::path previousDir_;
   std::vector<std::function<void(platform::ModelConsole&)>> steps_;
