@@ -97,6 +97,12 @@ int writeFormat(formats::FormatWriter& writer, platform::ByteStreams& streams) {
   }
   writer.end(out);
   if (!pass() || !flush()) return outputFailed(streams);
+  // Input that ended in a failed read is not all the entries: what was read
+  // is written, and the run does not pass for a success.
+  if (const std::string reason = streams.inputError(); !reason.empty()) {
+    streams.writeError("pelm: cannot read the entries: " + reason + "\n");
+    return console::kInputFailureStatus;
+  }
   return 0;
 }
 

@@ -22,7 +22,8 @@ class ByteStreams {
  public:
   virtual ~ByteStreams() = default;
   // Up to `count` bytes of standard input into `bytes`; 0 at its end (a
-  // read error ends it too). A read that would have to wait first pushes
+  // read error ends it too, and inputError() then tells why). A read that
+  // would have to wait first pushes
   // out what write() holds, so that whoever types the entries (or feeds
   // them through a pipe) sees each result before pelm waits for the next.
   // On a console, a line that begins with Ctrl+Z ends the input.
@@ -35,6 +36,9 @@ class ByteStreams {
   // Why the output failed, in the system's words, without a final full
   // stop ("No space left on device"); empty while nothing failed.
   virtual std::string outputError() = 0;
+  // Why the input ended early, as outputError(): a read that failed
+  // ("Input/output error"); empty at its true end.
+  virtual std::string inputError() = 0;
   // Writes to standard error at once, unbuffered.
   virtual void writeError(std::string_view text) = 0;
 };

@@ -52,12 +52,17 @@ class MemoryStreams : public platform::ByteStreams {
     return true;
   }
   std::string outputError() override { return failed_ ? "No space left on device" : ""; }
+  // Once the input is read, the next read fails when `inputFails` is set.
+  std::string inputError() override {
+    return inputFails && position_ == input_.size() ? "Input/output error" : "";
+  }
   void writeError(std::string_view text) override {
     errors += text;
     log += "[err]";
     log += text;
   }
 
+  bool inputFails = false;
   std::string delivered;  // standard output as flushed
   std::string errors;
   std::string log;
@@ -191,6 +196,17 @@ TEST(FormatRun, TheFirstRefusedWriteEndsTheRun) {
   EXPECT_EQ(streams.reads, 1);
   EXPECT_EQ(streams.delivered,
             "perm,cond_mS_per_m,freq_MHz,loss_ratio,perm_corrected,cond_corrected_mS_per_m\r\n");
+}
+
+// Input that ends in a failed read: the results of what was read, then the
+// cause, and a failure status.
+TEST(FormatRun, AFailedReadIsReportedAfterTheResults) {
+  MemoryStreams streams("15 5 10\n", 4096);
+  streams.inputFails = true;
+  const auto writer = formats::makeFormatWriter("nec");
+  EXPECT_EQ(writeFormat(*writer, streams), 1);
+  EXPECT_EQ(streams.delivered, "GN 2 0 0 0 11.037488 0.0036791627\n");
+  EXPECT_EQ(streams.errors, "pelm: cannot read the entries: Input/output error\n");
 }
 
 TEST(FormatRun, AnOutputWithNothingToTakeIsNoFailure) {

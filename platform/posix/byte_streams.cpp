@@ -15,16 +15,18 @@ class PosixByteStreams : public ByteStreams {
   std::size_t read(void* bytes, std::size_t count) override { return streams_.read(bytes, count); }
   bool write(const void* bytes, std::size_t count) override { return streams_.write(bytes, count); }
   bool flush() override { return streams_.flush(); }
-  std::string outputError() override {
-    if (streams_.error() == 0) return {};
-    char text[256];
-    const std::uint32_t length =
-        formatErrno(static_cast<std::uint32_t>(streams_.error()), text, sizeof text);
-    return std::string(text, length);
-  }
+  std::string outputError() override { return reason(streams_.error()); }
+  std::string inputError() override { return reason(streams_.readError()); }
   void writeError(std::string_view text) override { writeStandardError(text.data(), text.size()); }
 
  private:
+  static std::string reason(int error) {
+    if (error == 0) return {};
+    char text[256];
+    const std::uint32_t length = formatErrno(static_cast<std::uint32_t>(error), text, sizeof text);
+    return std::string(text, length);
+  }
+
   StandardStreams streams_;
 };
 

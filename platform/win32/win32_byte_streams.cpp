@@ -33,7 +33,10 @@ class Win32ByteStreams : public ByteStreams {
     if (ended_ || count == 0) return 0;
     const DWORD wanted = count < kMostPerCall ? static_cast<DWORD>(count) : kMostPerCall;
     std::uint32_t n = 0;
-    if (!streams_.read(input_, bytes, wanted, &n) || n == 0 ||
+    const bool read = streams_.read(input_, bytes, wanted, &n) != kFalse;
+    // The end of a pipe is no failure: the stream reports it as the end.
+    if (!read) inputError_ = ::GetLastError();
+    if (!read || n == 0 ||
         (inputIsConsole_ && *static_cast<const unsigned char*>(bytes) == kConsoleEndOfInput)) {
       ended_ = true;
       return 0;
@@ -53,12 +56,8 @@ class Win32ByteStreams : public ByteStreams {
     return true;
   }
   bool flush() override { return error_ == 0 && (streams_.flush(output_) || failed()); }
-  std::string outputError() override {
-    if (error_ == 0) return {};
-    char text[256];
-    const std::uint32_t length = win32::formatSystemMessage(error_, text, sizeof text);
-    return std::string(text, length);
-  }
+  std::string outputError() override { return reason(error_); }
+  std::string inputError() override { return reason(inputError_); }
   void writeError(std::string_view text) override {
     DWORD written = 0;
     ::WriteFile(::GetStdHandle(STD_ERROR_HANDLE), text.data(), static_cast<DWORD>(text.size()),
@@ -66,6 +65,13 @@ class Win32ByteStreams : public ByteStreams {
   }
 
  private:
+  static std::string reason(DWORD error) {
+    if (error == 0) return {};
+    char text[256];
+    const std::uint32_t length = win32::formatSystemMessage(error, text, sizeof text);
+    return std::string(text, length);
+  }
+
   // Output ends at the first refusal. The buffered stream keeps the error
   // of the write it refused; a console, written straight through, leaves it
   // as the last error; with no output handle at all there is none.
@@ -82,6 +88,7 @@ class Win32ByteStreams : public ByteStreams {
   bool inputIsConsole_;
   bool ended_ = false;
   DWORD error_ = 0;
+  DWORD inputError_ = 0;
   win32::StandardStreams streams_;
 };
 

@@ -57,6 +57,18 @@ for nth in 1 2 3; do
   fi
 done
 
+# The formats read the same streams: a failed read is reported there too,
+# after the rows of what was read.
+PELM_FAULT="read 0 2 EIO" LD_PRELOAD="$faults" "$pelm" --format=csv <entries.txt >csv_eio.out 2>csv_eio.err
+status=$?
+head -c 65536 entries.txt | "$pelm" --format=csv >csv_eio.expected
+if [[ $status == 1 && $(cat csv_eio.err) == "pelm: cannot read the entries: Input/output error" ]] &&
+   cmp -s csv_eio.out csv_eio.expected; then
+  echo "ok   --format=csv, read 2 fails: the rows read so far, the cause, status 1"
+else
+  fail "--format=csv, read 2 fails: status $status, '$(cat csv_eio.err)'"
+fi
+
 # A write that fails: the cause and status 1, and what went out before is
 # the start of the results.
 run write_eio "write 1 2 EIO"
