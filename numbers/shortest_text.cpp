@@ -4,7 +4,6 @@
 #include <array>
 #include <bit>
 #include <cassert>
-#include <cfloat>
 #include <cmath>
 #include <cstring>
 
@@ -15,18 +14,14 @@
 
 #include "numbers/decimal_conversion.hpp"
 #include "numbers/number_text.hpp"
+#include "numbers/plain_field.hpp"
 
 namespace pelm::numbers {
 namespace {
 
 // Where binary64 arithmetic is done in binary64 (not in the x87's wider
-// registers), one product or quotient by an exact power of ten is the
-// correctly rounded binary64 of a decimal.
-#if defined(FLT_EVAL_METHOD) && FLT_EVAL_METHOD == 0
-constexpr bool kDirect = true;
-#else
-constexpr bool kDirect = false;
-#endif
+// registers: plainFieldsConvertDirectly tells), one product or quotient by
+// an exact power of ten is the correctly rounded binary64 of a decimal.
 constexpr int kExactPowerLimit = 22;  // 10^22 is the last power of ten binary64 holds
 constexpr double kPowers[kExactPowerLimit + 1] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                                   1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
@@ -112,7 +107,7 @@ int writeScientific(std::uint32_t significand, int exponent, char* out) {
 
 // The binary64 nearest to significand x 10^exponent, as textToReal gives it.
 double nearestDouble(std::uint32_t significand, int exponent) {
-  if (kDirect && exponent >= -kExactPowerLimit && exponent <= kExactPowerLimit) {
+  if (plainFieldsConvertDirectly() && exponent >= -kExactPowerLimit && exponent <= kExactPowerLimit) {
     const double digits = significand;  // exact
     return exponent >= 0 ? digits * kPowers[exponent] : digits / kPowers[-exponent];
   }
