@@ -1,9 +1,12 @@
 #include "numbers/number_text.hpp"
 
+#include <fast_float/fast_float.h>
+
 #include <cfloat>
-#include <charconv>
 #include <limits>
 #include <system_error>
+
+#include "numbers/hex_real.hpp"
 
 namespace pelm::numbers {
 namespace {
@@ -96,61 +99,18 @@ U integerText(const char* text, int length) {
 
 // ---- Real text ------------------------------------------------------------------
 
-// from_chars reports a result beyond binary64 without giving one. Such a
-// number's order of magnitude is hundreds of decimal (or a thousand binary)
-// places from 0, so its sign, taken from the digits' position and the
-// exponent, tells an overflow from an underflow.
-bool orderIsPositive(const char* p, const char* end, bool hex) {
-  const int base = hex ? 16 : 10;
-  std::int64_t order = 0;  // of the first nonzero digit, in digits
-  std::int64_t fractionDigits = 0;
-  bool nonzero = false;
-  bool afterPoint = false;
-  for (; p < end; ++p) {
-    if (*p == '.') {
-      afterPoint = true;
-      continue;
-    }
-    const int digit = digitValue(*p);
-    if (digit < 0 || digit >= base) break;
-    if (afterPoint) {
-      ++fractionDigits;
-      if (!nonzero && digit != 0) {
-        nonzero = true;
-        order = -fractionDigits;
-      }
-    } else if (nonzero) {
-      ++order;
-    } else if (digit != 0) {
-      nonzero = true;
-    }
-  }
-  std::int64_t exponent = 0;
-  if (p < end && (*p == (hex ? 'p' : 'e') || *p == (hex ? 'P' : 'E'))) {
-    ++p;
-    const bool negative = p < end && *p == '-';
-    if (p < end && (*p == '-' || *p == '+')) ++p;
-    for (; p < end && *p >= '0' && *p <= '9'; ++p) {
-      if (exponent < 1000000000) exponent = exponent * 10 + (*p - '0');
-    }
-    if (negative) exponent = -exponent;
-  }
-  return (hex ? 4 * order : order) + exponent > 0;
-}
-
-// One unsigned number in from_chars' grammar (decimal, or hexadecimal
-// without its "0x"), correctly rounded to binary64. False when no number
-// starts at `first`.
-bool convertMagnitude(const char* first, const char* end, bool hex, double* magnitude) {
+// One unsigned decimal number in strtod's grammar (digits with a point and
+// an exponent, "inf", "infinity", "nan", "nan(chars)"), correctly rounded
+// to binary64: beyond the range +-infinity, below it +-0. fast_float gives
+// the same reading on every target, WebAssembly included, whose C++
+// library has no floating-point from_chars. False when no number starts at
+// `first`.
+bool convertMagnitude(const char* first, const char* end, double* magnitude) {
   // from_chars takes a '-' of its own; the sign has been taken already.
   if (first == end || *first == '-' || *first == '+') return false;
   double value = 0.0;
-  const auto format = hex ? std::chars_format::hex : std::chars_format::general;
-  const auto [last, error] = std::from_chars(first, end, value, format);
-  if (error == std::errc::invalid_argument) return false;
-  if (error == std::errc::result_out_of_range) {
-    value = orderIsPositive(first, last, hex) ? std::numeric_limits<double>::infinity() : 0.0;
-  }
+  const auto result = fast_float::from_chars(first, end, value);
+  if (result.ec != std::errc()) return false;
   *magnitude = value;
   return true;
 }
@@ -217,13 +177,10 @@ bool convertShortDecimal(const char* p, const char* end, double* magnitude) {
 }
 
 // The text after "0x". Without a hexadecimal digit there (possibly after a
-// point) the number is the "0" alone; from_chars would otherwise read "inf"
-// or a sign where strtod stops at the 'x'.
+// point) the number is the "0" alone: strtod stops at the 'x'.
 double hexMagnitude(const char* p, const char* end) {
-  const bool digits =
-      p < end && (digitValue(*p) >= 0 || (*p == '.' && end - p >= 2 && digitValue(p[1]) >= 0));
   double magnitude = 0.0;
-  if (digits) convertMagnitude(p, end, true, &magnitude);
+  if (!hexTextToReal(p, end, &magnitude)) return 0.0;
   return magnitude;
 }
 
@@ -250,8 +207,7 @@ double textToReal(const char* text, int length) {
   double magnitude = 0.0;
   if (end - p >= 2 && p[0] == '0' && (p[1] == 'x' || p[1] == 'X')) {
     magnitude = hexMagnitude(p + 2, end);
-  } else if (!convertShortDecimal(p, end, &magnitude) &&
-             !convertMagnitude(p, end, false, &magnitude)) {
+  } else if (!convertShortDecimal(p, end, &magnitude) && !convertMagnitude(p, end, &magnitude)) {
     return 0.0;  // no number at all: +0, whatever sign stood in front
   }
   // Negation keeps a NaN a NaN and gives "-nan" its sign, as strtod does.

@@ -9,8 +9,8 @@
 #   app -> calc -> console -> files -> platform;
 # - the pure libraries need no console: numbers/ includes only its own
 #   headers, correction/ its own and those of numbers/, and both only the
-#   C++ standard headers and the header-only {fmt} besides (no other ".h"
-#   header: no POSIX or Windows API);
+#   C++ standard headers and the header-only {fmt} and fast_float besides
+#   (no other ".h" header: no POSIX or Windows API);
 #   console/ may use numbers/, calc/ and app/ both; formats/ (pure too) may
 #   use numbers/ and correction/, and only app/ uses it;
 # - the layers above platform/ see its interface (platform/*.hpp) only,
@@ -125,8 +125,8 @@ foreach(source IN LISTS sources)
       continue()
     endif()
     string(TOLOWER "${name}" lower)
-    if(part IN_LIST pure_parts AND lower MATCHES "\\.h$" AND NOT lower MATCHES "^fmt/")
-      message("${where}: ${part} is pure, and includes only the C++ standard headers and {fmt}")
+    if(part IN_LIST pure_parts AND lower MATCHES "\\.h$" AND NOT lower MATCHES "^(fmt|fast_float)/")
+      message("${where}: ${part} is pure, and includes only the C++ standard headers, {fmt} and fast_float")
       math(EXPR faults "${faults} + 1")
     elseif(lower MATCHES "${windows_headers}" AND NOT part STREQUAL "platform/win32")
       message("${where}: the Windows headers belong to platform/win32 alone")

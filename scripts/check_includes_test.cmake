@@ -46,6 +46,7 @@ set(cases
     "numbers|#include \"number_text.hpp\"|with"
     "numbers|#include <charconv>|with"
     "numbers|#include <fmt/format.h>|with"
+    "numbers|#include <fast_float/fast_float.h>|with"
     "formats|#include \"correction/ground_correction.hpp\"|with"
     "formats|#include \"console/field_reader.hpp\"|against"
     "formats|#include <unistd.h>|against"

@@ -2,7 +2,8 @@
 # Installs, from Debian's packages, what the named groups need and this
 # machine lacks; building pelm (the group "build") comes with every group.
 # Usage: scripts/deps.sh [GROUP...]      (no group: build)
-#   build     the compiler, the build tools and {fmt}'s headers (scripts/run.sh)
+#   build     the compiler, the build tools and the headers of {fmt} and
+#             fast_float (scripts/run.sh)
 #   unit      GoogleTest's sources, for every build with the tests
 #   fuzz      clang and its libFuzzer runtime
 #   e2e       what the end-to-end scripts run besides pelm
@@ -20,7 +21,7 @@
 set -euo pipefail
 
 declare -A group=(
-  [build]="cmake ninja-build g++ libfmt-dev"
+  [build]="cmake ninja-build g++ libfmt-dev libfast-float-dev"
   [unit]="googletest"
   [fuzz]="clang libclang-rt-14-dev"
   [e2e]="python3 mawk"
