@@ -17,6 +17,8 @@
 #   armhf     the 32-bit Arm (hard float) cross compiler and qemu
 #   packages  the tools that build and check the packages, the Windows
 #             .zip's cross compiler and wine included
+#   web       Emscripten (with the JavaScript parser its optimiser runs),
+#             Node and npm for the tests' browser driver, and the browser
 # scripts/test.sh names the groups of each of its stages.
 set -euo pipefail
 
@@ -32,7 +34,11 @@ declare -A group=(
   [aarch64]="g++-aarch64-linux-gnu qemu-user"
   [armhf]="g++-arm-linux-gnueabihf qemu-user"
   [packages]="dpkg-dev groff-base zip unzip file g++-mingw-w64-x86-64 wine64"
+  [web]="emscripten node-acorn nodejs npm chromium"
 )
+# Packages whose command a package of another source may provide already (a
+# Node from NodeSource comes with its npm and conflicts with Debian's).
+declare -A command_of=([npm]=npm)
 
 read -ra need <<<"${group[build]}"
 for name in "$@"; do
@@ -46,7 +52,9 @@ done
 
 missing=()
 for p in $(printf '%s\n' "${need[@]}" | sort -u); do
-  dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")
+  dpkg -s "$p" >/dev/null 2>&1 && continue
+  [[ -n ${command_of[$p]+set} ]] && command -v "${command_of[$p]}" >/dev/null && continue
+  missing+=("$p")
 done
 if ((${#missing[@]})); then
   echo "installing: ${missing[*]}"

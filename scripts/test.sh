@@ -9,13 +9,15 @@
 #             of the standard streams
 #   cli       the command line and the formats end to end
 #   browser   the SVG plot rendered in headless chromium and checked
+#   web       the web page (Emscripten): its digits against the native
+#             program's, and the page used in headless chromium
 #   aarch64   the aarch64 build's tests and batch output under qemu
 #   armhf     the armhf build's tests and batch output under qemu
 #   tmux      the terminal end-to-end tests (tmux)
 #   windows   the mingw-w64 build's tests and end-to-end tests under wine
 #   packages  the packages built into dist/, then unpacked and run
 # What the chosen stages need and this machine lacks is installed first
-# (scripts/deps.sh). Each stage builds what it runs: batch, cli, aarch64,
+# (scripts/deps.sh). Each stage builds what it runs: batch, cli, web, aarch64,
 # armhf, tmux and windows run the pelm of the unit stage's build
 # (build/release), and bring it up to date when run without it.
 # Usage: scripts/test.sh [STAGE...]    scripts/test.sh --list
@@ -33,6 +35,7 @@ stage_table=(
   "batch|unit e2e|batch end-to-end, and under injected stream faults (tests/e2e/*)"
   "cli|unit e2e formats|command line and formats end-to-end (tests/e2e/*)"
   "browser|unit browser|the SVG plot rendered in headless chromium"
+  "web|unit e2e web|the web page: same digits as pelm (Node), used in headless chromium"
   "aarch64|unit e2e aarch64|aarch64 cross build: tests and batch output under qemu"
   "armhf|unit e2e armhf|armhf cross build: tests and batch output under qemu"
   "tmux|unit tmux|terminal end-to-end in tmux (tests/e2e/tmux_e2e.sh)"
@@ -126,6 +129,12 @@ stage_cli() {
 stage_browser() {
   native_build --target pelm
   tests/e2e/svg_browser_e2e.sh build/release/app/pelm --format=svg
+}
+
+stage_web() {
+  native_build --target pelm
+  JOBS="$jobs" scripts/web_build.sh build/web
+  tests/e2e/web_e2e.sh build/release/app/pelm build/web build/web/check
 }
 
 stage_aarch64() {
