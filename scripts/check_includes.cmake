@@ -4,7 +4,8 @@
 # check is what stops it. Run by ctest as LayerIncludes.
 #
 # The rules, for the files under app/, calc/, console/, files/, platform/,
-# numbers/ and correction/ (tests/ and bench/ may include anything):
+# numbers/, correction/, formats/ and web/ (tests/ and bench/ may include
+# anything):
 # - a layer includes its own headers and those of the layers below it:
 #   app -> calc -> console -> files -> platform;
 # - the pure libraries need no console: numbers/ includes only its own
@@ -12,7 +13,8 @@
 #   C++ standard headers and the header-only {fmt} and fast_float besides
 #   (no other ".h" header: no POSIX or Windows API);
 #   console/ may use numbers/, calc/ and app/ both; formats/ (pure too) may
-#   use numbers/ and correction/, and only app/ uses it;
+#   use numbers/ and correction/, and only app/ uses it; web/ (the web
+#   page's calculation, pure too) may use those three;
 # - the layers above platform/ see its interface (platform/*.hpp) only,
 #   never a backend; a backend includes the interface and its own files,
 #   and the terminal backend (posix/) also the model console it draws;
@@ -32,14 +34,15 @@ if(NOT DEFINED ROOT)
   get_filename_component(ROOT "${CMAKE_CURRENT_LIST_DIR}/.." ABSOLUTE)
 endif()
 
-set(layers app calc console files platform numbers correction formats)
+set(layers app calc console files platform numbers correction formats web)
 set(may_include_app app calc console files platform numbers correction formats)
 set(may_include_calc calc console files platform numbers correction)
 set(may_include_console console files platform numbers)
 set(may_include_numbers numbers)
 set(may_include_correction correction numbers)
 set(may_include_formats formats correction numbers)
-set(pure_parts numbers correction formats)
+set(may_include_web web formats correction numbers)
+set(pure_parts numbers correction formats web)
 set(may_include_files files platform)
 set(may_include_platform platform)
 set(may_include_platform/model platform platform/model)
@@ -51,7 +54,7 @@ set(may_include_platform/win32 platform platform/win32)
 function(part_of path out)
   if(path MATCHES "^platform/([^/]+)/")
     set(part "platform/${CMAKE_MATCH_1}")
-  elseif(path MATCHES "^(app|calc|console|files|platform|numbers|correction|formats|tests|bench)/")
+  elseif(path MATCHES "^(app|calc|console|files|platform|numbers|correction|formats|web|tests|bench)/")
     set(part "${CMAKE_MATCH_1}")
   else()
     set(part "")
@@ -68,7 +71,7 @@ function(project_path_of including_dir delimiter name out)
     set(path "${name}")
   elseif(delimiter STREQUAL "\"" AND name MATCHES "^\\.")
     set(path "${including_dir}/${name}")
-  elseif(name MATCHES "^(app|calc|console|files|platform|numbers|correction|formats|tests|bench)/")
+  elseif(name MATCHES "^(app|calc|console|files|platform|numbers|correction|formats|web|tests|bench)/")
     set(path "${name}")
   endif()
   if(path)
