@@ -40,7 +40,7 @@ stage_table=(
   "armhf|unit e2e armhf|armhf cross build: tests and batch output under qemu"
   "tmux|unit tmux|terminal end-to-end in tmux (tests/e2e/tmux_e2e.sh)"
   "windows|unit wine formats|mingw-w64 cross build: tests and end-to-end under wine"
-  "packages|e2e packages|.deb, .tar.gz and .zip built into dist/, installed and run"
+  "packages|e2e packages web|.deb, .tar.gz, .zip and the web .zip built into dist/, installed and run"
 )
 declare -A stage_groups stage_about
 all_stages=()

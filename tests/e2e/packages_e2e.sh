@@ -8,10 +8,15 @@
 #   - the .zip holds pelm.exe, README.txt and LICENSE.txt with CRLF line
 #     ends, and pelm.exe imports system DLLs only;
 #   - each pelm computes "15 5 10" -> "11 3.7" and names the project's
-#     version; the man page passes groff -man -ww without a word.
+#     version; the man page passes groff -man -ww without a word;
+#   - the web .zip holds index.html and LICENSE.txt, and the page, opened
+#     from the unzipped folder in headless Chromium, passes the browser
+#     test (tests/e2e/web_e2e.sh --page-only, against the Linux build's
+#     pelm).
 #
 # Usage: tests/e2e/packages_e2e.sh DIST LINUX_BUILD_DIR
-# Needs dpkg-deb, tar, unzip, groff, wine (for the .zip). Exits non-zero
+# Needs dpkg-deb, tar, unzip, groff, wine (for the .zip), Node, npm and
+# chromium (for the web .zip). Exits non-zero
 # on a failure.
 set -uo pipefail
 
@@ -124,6 +129,20 @@ if [[ -z $zip ]]; then fail "no .zip in $dist"; else
     export WINEPREFIX="$work/prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
     timeout 600 "$wine" wineboot -i >/dev/null 2>&1
     computes ".zip's pelm.exe under wine" "$wine" "$top/pelm.exe"
+  fi
+fi
+
+# ---- web .zip ------------------------------------------------------------------
+webzip="$dist/pelm-web-$version.zip"
+if [[ ! -f $webzip ]]; then fail "no pelm-web-$version.zip in $dist"; else
+  unzip -q "$webzip" -d "$work/web"
+  top="$work/web/pelm-web-$version"
+  has "web .zip" "$top/index.html" "$top/LICENSE.txt"
+  # The browser driver is installed once, outside the scratch directory.
+  if "$root/tests/e2e/web_e2e.sh" --page-only "$build/app/pelm" "$top" "$build/web-check"; then
+    ok "web .zip's page passes the browser test"
+  else
+    fail "web .zip's page fails the browser test"
   fi
 fi
 
