@@ -2,14 +2,17 @@
 // module (createPelm, web/pelm_web.cpp, its WebAssembly the base64 text
 // pelmWasm that web/assemble_page.js puts in front of this script): the script only moves bytes to it
 // and lays out the texts it gives back (web/result_table.hpp's rows).
-// When the module is ready the controls are enabled and <body> gets
-// data-ready="true", which the tests wait for.
+// When the module is ready the controls are enabled, <body> gets
+// data-ready="true", which the tests wait for, and the performance mark
+// "pelm-ready" records when (bench/web_page_bench.js).
 'use strict';
 (function () {
   const kReason = 'a number is zero, negative or missing';
-  // A plot of more entries would take the browser longer to draw than the
-  // table; the download holds every row whatever the count.
-  const kPlotLimit = 10000;
+  // The browser lays out a table or a plot of more rows than this for
+  // seconds (a thousand rows take a few tenths of a second), and nobody
+  // reads them there: the table shows the first rows, the plot is left
+  // out, and the download holds every row whatever the count.
+  const kShownRows = 2000;
   // Pasting or typing into the batch box reads it once the edits pause.
   const kBatchPause = 150;
 
@@ -72,8 +75,8 @@
   }
 
   function drawPlot() {
-    if (rowCount > kPlotLimit) {
-      plot.textContent = `The plot is drawn for up to ${kPlotLimit} entries; the table has ${rowCount}.`;
+    if (rowCount > kShownRows) {
+      plot.textContent = `The plot is drawn for up to ${kShownRows} entries; there are ${rowCount}.`;
       return;
     }
     const svg = decoder.decode(output(pelm._pelm_svg()));
@@ -87,8 +90,8 @@
   function addLine(text) {
     const row = decoder.decode(output(withInput(text, pelm._pelm_add_line)));
     const tr = rowElement(rowsOf(row)[0]);
-    body.appendChild(tr);
     rowCount++;
+    if (rowCount <= kShownRows) body.appendChild(tr);
     const shown = tr.querySelectorAll('td.shown');
     status.textContent = shown.length
       ? `Entry ${rowCount}: corrected perm ${shown[0].textContent}, cond ${shown[1].textContent}.`
@@ -99,10 +102,13 @@
   function readBatch() {
     const rows = rowsOf(decoder.decode(output(withInput(batch.value, pelm._pelm_replace_with_stream))));
     const fragment = document.createDocumentFragment();
-    for (const line of rows) fragment.appendChild(rowElement(line));
+    for (const line of rows.slice(0, kShownRows)) fragment.appendChild(rowElement(line));
     body.replaceChildren(fragment);
     rowCount = rows.length;
     status.textContent = `${rowCount} ${rowCount === 1 ? 'entry' : 'entries'} read from the text.`;
+    if (rowCount > kShownRows) {
+      status.textContent += ` The table shows the first ${kShownRows}; the CSV download holds them all.`;
+    }
     drawPlot();
   }
 
@@ -144,6 +150,7 @@
     drawPlot();
     status.textContent = 'Ready: type an entry and press Enter, or paste many.';
     document.body.dataset.ready = 'true';
+    performance.mark('pelm-ready');
     entry.focus();
   }
 

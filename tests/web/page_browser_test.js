@@ -145,6 +145,21 @@ async function pastedEntries(page, downloads) {
   }
 }
 
+// More rows than the page lays out: the table keeps the first 2,000, the
+// plot gives way to a note, and the download (checked above for 1,000)
+// still holds them all.
+async function manyEntries(page) {
+  const text = '15 5 10\n'.repeat(2500);
+  await page.$eval('#batch', (box, t) => {
+    box.value = t;
+    box.dispatchEvent(new Event('input'));
+  }, text);
+  await page.waitForFunction(() => /^2500 entries read/.test(document.getElementById('status').textContent));
+  same(await page.$$eval('#results tbody tr', (rows) => rows.length), 2000, 'rows shown of 2,500 entries');
+  same(await page.$eval('#plot', (plot) => plot.textContent), 'The plot is drawn for up to 2000 entries; there are 2500.', 'the plot of 2,500 entries');
+  check(/the CSV download holds them all/.test(await page.$eval('#status', (s) => s.textContent)), 'the status names the download');
+}
+
 async function looks(page) {
   await page.screenshot({ path: path.join(outDir, 'page-light.png'), fullPage: true });
   await page.emulateMediaFeatures([{ name: 'prefers-color-scheme', value: 'dark' }]);
@@ -192,6 +207,7 @@ async function main() {
     await page.setViewport({ width: 1000, height: 900, deviceScaleFactor: 1 });
     await keyboardReach(page);
     await pastedEntries(page, downloads);
+    await manyEntries(page);
     same(await page.evaluate(() => window.policyViolations), [], 'content security policy violations');
     same(errors, [], 'errors in the page');
     const elsewhere = requests.filter((url) => url !== pageUrl && !url.startsWith('blob:'));
