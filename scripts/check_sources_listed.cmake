@@ -2,7 +2,7 @@
 # their sources instead of globbing, so a new unit or test that nobody adds
 # to its list would never be compiled or run; this check, run by ctest as
 # SourcesListed, says which. A file under app/, calc/, console/, files/,
-# numbers/, correction/, formats/, platform/, tests/ or bench/ must be named,
+# numbers/, correction/, formats/, web/, platform/, tests/ or bench/ must be named,
 # by its path from that directory, in the CMakeLists.txt nearest above it.
 #
 # Usage: cmake [-DROOT=<source tree>] -P scripts/check_sources_listed.cmake
@@ -15,7 +15,7 @@ if(NOT DEFINED ROOT)
 endif()
 
 set(globs)
-foreach(directory app calc console files platform numbers correction formats tests bench)
+foreach(directory app calc console files platform numbers correction formats web tests bench)
   list(APPEND globs "${ROOT}/${directory}/*.cpp")
 endforeach()
 file(GLOB_RECURSE sources RELATIVE "${ROOT}" ${globs})
