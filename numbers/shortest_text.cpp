@@ -107,7 +107,8 @@ int writeScientific(std::uint32_t significand, int exponent, char* out) {
 
 // The binary64 nearest to significand x 10^exponent, as textToReal gives it.
 double nearestDouble(std::uint32_t significand, int exponent) {
-  if (plainFieldsConvertDirectly() && exponent >= -kExactPowerLimit && exponent <= kExactPowerLimit) {
+  if (plainFieldsConvertDirectly() && exponent >= -kExactPowerLimit &&
+      exponent <= kExactPowerLimit) {
     const double digits = significand;  // exact
     return exponent >= 0 ? digits * kPowers[exponent] : digits / kPowers[-exponent];
   }
@@ -206,42 +207,81 @@ Digits shortestDigits(float magnitude) {
   return {shortest.significand, shortest.exponent};
 }
 
-// Zeros before the significand's ten digits in the row that plain text is
-// cut from, and the row's length: room for four zeros after the '.' and
-// sixteen digits before it, each piece copied as sixteen bytes.
-constexpr int kRowLead = 16;
-constexpr int kRowLength = 64;
-constexpr int kPiece = 16;
+// The eight decimal digits of `value` (below 10^8, leading zeros included)
+// as eight bytes, the leading digit in the lowest: stored little-endian
+// they read in order. Each step splits every lane in two by a multiply and
+// a shift, exact for these ranges, so the digits take no division and no
+// table: 12345678 -> "12345678".
+std::uint64_t eightDigits(std::uint32_t value) {
+  const std::uint64_t x = value;
+  // x / 10^4 = (x * 109951163) >> 40 for x < 10^8: the high half to the low lane.
+  const std::uint64_t fours = (x << 32) + ((x * 109951163) >> 40) * (1 - (10000ULL << 32));
+  // y / 100 = (y * 10486) >> 20 for y < 10^4, in both 32-bit lanes at once.
+  const std::uint64_t hundreds = ((fours * 10486) >> 20) & 0x0000007F0000007FULL;
+  const std::uint64_t twos = (fours << 16) + hundreds * (1 - (100ULL << 16));
+  // z / 10 = (z * 103) >> 10 for z < 100, in the four 16-bit lanes.
+  const std::uint64_t tens = ((twos * 103) >> 10) & 0x000F000F000F000FULL;
+  const std::uint64_t ones = (twos << 8) + tens * (1 - (10ULL << 8));
+  return ones | 0x3030303030303030ULL;
+}
 
-// The ten digits of `value`, leading zeros included, at `out`.
-void writeTenDigits(std::uint32_t value, char* out) {
-  for (int at = 8; at >= 0; at -= 2) {
-    const std::size_t pair = 2 * (value % 100);
-    value /= 100;
-    out[at] = kDigitPairs[pair];
-    out[at + 1] = kDigitPairs[pair + 1];
+// Up to sixteen characters held in two words, the first in the lowest byte
+// of `low`.
+struct Characters {
+  std::uint64_t low;
+  std::uint64_t high;
+};
+
+void store(const Characters& characters, char* out) {
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(out, &characters.low, 8);
+    std::memcpy(out + 8, &characters.high, 8);
+  } else {
+    for (int i = 0; i < 8; ++i) {
+      out[i] = static_cast<char>(characters.low >> (8 * i));
+      out[8 + i] = static_cast<char>(characters.high >> (8 * i));
+    }
   }
+}
+
+// The characters from the `skip`-th on (0 <= skip <= 8).
+Characters dropFirst(const Characters& characters, int skip) {
+  if (skip == 0) return characters;
+  if (skip == 8) return {characters.high, 0};
+  const int bits = 8 * skip;
+  return {(characters.low >> bits) | (characters.high << (64 - bits)), characters.high >> bits};
+}
+
+// The `count` digits of `significand` (1 to 9 of them), then bytes of zero.
+Characters digitsOf(std::uint32_t significand, int count) {
+  if (count == 9) {
+    const std::uint64_t rest = eightDigits(significand % 100000000);
+    return {(rest << 8) | ('0' + significand / 100000000), rest >> 56};
+  }
+  return {eightDigits(significand) >> (8 * (8 - count)), 0};
 }
 
 // The plain text of 0.DIGITS x 10^point (DIGITS the significand's `count`
 // digits, -4 <= point <= 16): the digits of weight 10^0 and up (or one
-// zero), then the '.' and the rest when there is a rest. Both pieces come
-// from a row of zeros around the digits, whatever their length, so the
-// layout takes no branch on where the '.' falls; that costs less than the
-// branches, though the pieces are read back from bytes just written.
+// zero), then the '.' and the rest when there is a rest. The pieces are
+// stored whole, later ones over the scratch of earlier ones, and never read
+// back: a load of bytes just stored in smaller pieces would wait for them.
 int writePlain(std::uint32_t significand, int count, int point, char* out) {
-  char row[kRowLength];
-  std::memset(row, '0', sizeof row);
-  writeTenDigits(significand, row + kRowLead);
-  const int first = kRowLead + 10 - count;  // the leading digit
-  const int units = first + point - 1;      // the digit of weight 10^0
-  const int start = std::min(units, first);
-  const int integerLength = units - start + 1;
-  const int fractionLength = std::max(first + count - 1 - units, 0);
-  std::memcpy(out, row + start, kPiece);
-  out[integerLength] = '.';
-  std::memcpy(out + integerLength + 1, row + units + 1, kPiece);
-  return integerLength + (fractionLength > 0 ? fractionLength + 1 : 0);
+  static constexpr char kZeros[] = "0000000000000000";
+  const Characters digits = digitsOf(significand, count);
+  if (point <= 0) {  // 0.000DIGITS
+    std::memcpy(out, "0.000000", 8);
+    store(digits, out + 2 - point);
+    return 2 - point + count;
+  }
+  store(digits, out);
+  if (point >= count) {  // DIGITS000
+    std::memcpy(out + count, kZeros, 16);
+    return point;
+  }
+  store(dropFirst(digits, point), out + point + 1);  // DIG.ITS
+  out[point] = '.';
+  return count + 1;
 }
 
 int writeParts(bool negative, std::uint32_t significand, int exponent, char* out) {

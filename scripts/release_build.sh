@@ -47,7 +47,7 @@ if [[ "$(stamp)" != "$before" || ! -e $counts/trained ]]; then
     "$root/bench/bench_entries.sh" 200000 7 | app/pelm >/dev/null
     "$root/tests/e2e/generate_entries.sh" 20000 3 | app/pelm >/dev/null
     for format in csv json nec; do
-      "$root/bench/bench_entries.sh" 50000 8 | app/pelm --format="$format" >/dev/null
+      "$root/bench/bench_entries.sh" 200000 8 | app/pelm --format="$format" >/dev/null
     done
   )
   mkdir -p "$counts"

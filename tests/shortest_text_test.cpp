@@ -150,6 +150,43 @@ TEST(ShortestText, ScaledDecimalsKeepTheirDigits) {
   for (const auto& c : cases) EXPECT_EQ(text(scaled(shortestDecimal(c.value), c.shift)), c.text);
 }
 
+// The layout of every length of significand at every weight, against the
+// digits placed by string steps: the plain notation's three shapes
+// (0.000DIGITS, DIG.ITS, DIGITS000) and the exponent's, with each digit
+// in every position (the significands are the digits 1 to 9 rotated, cut
+// to their length, with a last digit that is not zero).
+TEST(ShortestText, LaysOutEveryLengthOfSignificandAtEveryWeight) {
+  const auto reference = [](const std::string& digits, int exponent) {
+    const int leading = static_cast<int>(digits.size()) - 1 + exponent;
+    if (leading < -5 || leading > 15) {
+      std::string mantissa = digits.substr(0, 1);
+      if (digits.size() > 1) mantissa += "." + digits.substr(1);
+      return mantissa + "e" + std::to_string(leading);
+    }
+    if (exponent >= 0) return digits + std::string(static_cast<std::size_t>(exponent), '0');
+    const int point = leading + 1;  // digits before the '.'
+    if (point <= 0) return "0." + std::string(static_cast<std::size_t>(-point), '0') + digits;
+    const auto cut = static_cast<std::size_t>(point);
+    return digits.substr(0, cut) + "." + digits.substr(cut);
+  };
+  for (int length = 1; length <= 9; ++length) {
+    for (int rotation = 0; rotation < 9; ++rotation) {
+      std::string digits;
+      for (int i = 0; i < length; ++i) digits += static_cast<char>('1' + (rotation + i) % 9);
+      for (const char last : {'5', '9'}) {
+        digits.back() = last;
+        const auto significand = static_cast<std::uint32_t>(std::stoul(digits));
+        for (int exponent = -20; exponent <= 20; ++exponent) {
+          ASSERT_EQ(text({significand, exponent, false}), reference(digits, exponent))
+              << digits << "e" << exponent;
+          ASSERT_EQ(text({significand, exponent, true}), "-" + reference(digits, exponent))
+              << digits << "e" << exponent;
+        }
+      }
+    }
+  }
+}
+
 // The text is at most kShortestTextLimit characters, and nothing is
 // written past kShortestTextRoom bytes.
 TEST(ShortestText, WritesWithinItsRoom) {
