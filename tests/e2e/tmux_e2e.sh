@@ -148,9 +148,18 @@ start editing 80 24 "exec '$PELM'"
 expect editing banner
 t send-keys -t editing "x1 1"
 t send-keys -t editing Escape
-sleep 0.3  # an Esc followed at once by a key would be Alt+key
 t send-keys -t editing "4 1 19" BSpace Home Delete "4" End Delete Enter
 expect editing editing
+
+# ---- Esc and the next keys in one write, as tmux and screen pass them on ----
+start escape 80 24 "exec '$PELM'"
+expect escape banner
+t send-keys -t escape "garbage"
+wait_until shows escape '^garbage$' || fail "escape: nothing typed"
+t send-keys -t escape -l $'\e10 2 3'
+t send-keys -t escape Enter
+wait_until shows escape '^10 2 3         4.1 0.82 *$' ||
+  fail "escape: Esc and \"10 2 3\" in one write did not erase the line and type the entry"
 
 # ---- Ctrl+C: the position is saved, the terminal's modes come back ---------
 # The shell around pelm ignores the interrupt, as an interactive one would
