@@ -200,6 +200,17 @@ expect small small
 t send-keys -t small "4 1 1" Enter
 expect small small_entry
 
+# ---- A pane of one row: each entry with its results until the next key ------
+start onerow 80 1 "exec '$PELM'"
+t send-keys -t onerow "15 5 10" Enter
+wait_until shows onerow '^15 5 10        11 3.7 *$' || fail "onerow: no results after Enter"
+sleep 0.3
+shows onerow '^15 5 10        11 3.7 *$' || fail "onerow: the results went before a key came"
+t send-keys -t onerow "4 1"
+wait_until shows onerow '^4 1$' || fail "onerow: the next key did not start a new row"
+t send-keys -t onerow " 1" Enter
+wait_until shows onerow '^4 1 1          0.19 0.05 *$' || fail "onerow: no second results"
+
 # ---- Short panes: every entry whole on its own row --------------------------
 # Sixteen entries move the window down the 31 x 19 buffer, then "78 1 1" is
 # typed on the last row.
