@@ -2,7 +2,8 @@
 // write (the screen, one per update; BEL for a beep), pipe2 (the wake-up
 // pipe), clock_gettime (CLOCK_MONOTONIC, for the Esc wait), nanosleep,
 // kill (SIGSTOP to suspend), signal + pthread_sigmask + raise (a signal's
-// default action at the end), _exit, close; getenv (NO_COLOR). Escape
+// default action at the end), _exit, close; getenv (NO_COLOR); standard
+// error held while the screen is drawn (held_messages.hpp). Escape
 // sequences: the renderer's (screen_renderer.cpp) and BEL (0x07).
 #include "platform/posix/terminal_platform.hpp"
 
@@ -17,6 +18,7 @@
 #include <cstdlib>
 #include <limits>
 
+#include "platform/posix/held_messages.hpp"
 #include "platform/posix/sleep.hpp"
 
 namespace pelm::platform {
@@ -113,6 +115,9 @@ TerminalPlatform::TerminalPlatform(const TerminalOptions& options)
   } else if (options_.outputIsTerminal) {
     enterTerminalMode(options_.outputFd, TerminalMode::Quiet);
   }
+  // The screen would wipe what standard error writes on the same terminal;
+  // giving the terminal back writes it below the screen.
+  if (options_.outputIsTerminal) holdStandardError(options_.outputFd);
   model_.setProcessEndHook([this](std::uint32_t code) { endAfterControlEvent(code); });
   if (options_.handleSignals) {
     installCrashHandlers(restoreTerminalOnCrash);
@@ -462,6 +467,7 @@ void TerminalPlatform::resume() {
   }
   continuedInBackground_ = false;
   reenterTerminalMode(suspended_);
+  if (options_.outputIsTerminal) holdStandardError(options_.outputFd);
   suspended_ = false;
   size_ = terminalSize(terminalFd());
   setLargestWindow(size_);

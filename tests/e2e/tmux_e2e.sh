@@ -129,6 +129,21 @@ else
   fail "pelm entries.txt >results.txt did not end by itself in a terminal"
 fi
 
+# ---- A file that cannot be opened: its line stays on the terminal ----------
+# It is written when pelm gives the terminal back, below the calculator's
+# rows, rather than before the screen is cleared.
+mkdir -p "$WORK/missing"
+printf '15 5 10\n' >"$WORK/missing/a.txt"
+start missing 80 24 "'$PELM' a.txt nope.txt; echo \"pelm ended: \$?\"; exec sleep 60"
+if wait_until shows missing '^pelm ended: 1$'; then
+  t capture-pane -p -t missing | grep -v '^$' | tail -n 3 >"$WORK/missing/last"
+  printf '%s\n' "               11 3.7" "pelm: cannot open 'nope.txt': No such file or directory" \
+    "pelm ended: 1" | diff -u - "$WORK/missing/last" >&2 ||
+    fail "missing: the results, then the reason, were not the last lines"
+else
+  fail "pelm a.txt nope.txt did not end with status 1"
+fi
+
 # ---- A typed text of 20 characters: the results go to the next row ----------
 start long 80 24 "exec '$PELM'"
 expect long banner
