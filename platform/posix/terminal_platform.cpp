@@ -19,6 +19,7 @@
 #include <limits>
 
 #include "platform/posix/held_messages.hpp"
+#include "platform/posix/rows_shown.hpp"
 #include "platform/posix/sleep.hpp"
 
 namespace pelm::platform {
@@ -163,21 +164,10 @@ void TerminalPlatform::renderLocked() {
   setRestoreText(options_.outputFd, restore, n);
 }
 
-// A terminal shorter than the window shows the part of it that holds the
-// cursor, so that the user never types on a row that is not drawn. The part
-// moves only when the cursor leaves it; a terminal tall enough shows the
-// whole window again.
+// The part of a short terminal shown (rows_shown.hpp), kept for the next
+// frame: it moves only when the cursor leaves it.
 int TerminalPlatform::rowsToShow(const ModelConsole::Snapshot& frame, int terminalRows) {
-  const int windowRows = frame.window.bottom - frame.window.top + 1;
-  const int rows = std::max(terminalRows, 1);
-  if (windowRows <= rows) {
-    firstRowShown_ = 0;
-    return 0;
-  }
-  const int cursorRow = std::clamp(frame.cursor.y - frame.window.top, 0, windowRows - 1);
-  if (cursorRow < firstRowShown_) firstRowShown_ = cursorRow;
-  if (cursorRow >= firstRowShown_ + rows) firstRowShown_ = cursorRow - rows + 1;
-  firstRowShown_ = std::clamp(firstRowShown_, 0, windowRows - rows);
+  firstRowShown_ = firstRowShown(frame, terminalRows, firstRowShown_);
   return firstRowShown_;
 }
 

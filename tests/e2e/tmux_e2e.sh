@@ -225,6 +225,18 @@ t send-keys -t onerow "4 1"
 wait_until shows onerow '^4 1$' || fail "onerow: the next key did not start a new row"
 t send-keys -t onerow " 1" Enter
 wait_until shows onerow '^4 1 1          0.19 0.05 *$' || fail "onerow: no second results"
+# Shrunk to one row while it runs, then grown back: the same, and the whole
+# window again.
+start onerow_shrunk 80 24 "exec '$PELM'"
+expect onerow_shrunk banner
+t resize-window -t onerow_shrunk -x 80 -y 1
+t send-keys -t onerow_shrunk "15 5 10" Enter
+wait_until shows onerow_shrunk '^15 5 10        11 3.7 *$' || fail "onerow_shrunk: no results after Enter"
+t send-keys -t onerow_shrunk "4"
+wait_until shows onerow_shrunk '^4$' || fail "onerow_shrunk: the next key did not show its row"
+t resize-window -t onerow_shrunk -x 80 -y 24
+wait_until shows onerow_shrunk '^Corrected: perm cond' || fail "onerow_shrunk: grown, the window is not whole"
+shows onerow_shrunk '^15 5 10        11 3.7 *$' || fail "onerow_shrunk: grown, the entry is gone"
 
 # ---- Short panes: every entry whole on its own row --------------------------
 # Sixteen entries move the window down the 31 x 19 buffer, then "78 1 1" is
