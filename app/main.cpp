@@ -1,4 +1,6 @@
+#include <cstdint>
 #include <cstdio>
+#include <string>
 
 #include "app/command_line.hpp"
 #include "app/format_run.hpp"
@@ -9,16 +11,22 @@
 
 namespace {
 
-// Makes the named files standard input; false when none could be opened.
-// Each one that could not is named on standard error.
-bool useInputFiles(const std::vector<std::string>& files, bool& someFailed) {
-  const auto failures = pelm::platform::redirectInputToFiles(files);
+// Names each file that could not be opened on standard error: through the
+// installed platform when there is one, which keeps the lines from a
+// screen drawn where standard error shows (both backends write them once
+// they give the terminal or console back), else straight.
+void reportInputFileFailures(const std::vector<pelm::platform::InputFileFailure>& failures,
+                             pelm::platform::Platform* platform) {
   for (const auto& failure : failures) {
-    std::fprintf(stderr, "pelm: cannot open '%s': %s\n", failure.path.c_str(),
-                 failure.reason.c_str());
+    const std::string line = "pelm: cannot open '" + failure.path + "': " + failure.reason + "\n";
+    if (platform == nullptr) {
+      std::fputs(line.c_str(), stderr);
+      continue;
+    }
+    std::uint32_t written = 0;
+    platform->WriteFile(platform->GetStdHandle(pelm::platform::StdHandle::Error), line.data(),
+                        static_cast<std::uint32_t>(line.size()), &written);
   }
-  someFailed = !failures.empty();
-  return failures.size() < files.size();
 }
 
 }  // namespace
@@ -28,12 +36,19 @@ int main(int argc, char** argv) {
   if (command.action != pelm::app::CommandAction::Run) {
     return pelm::app::reportCommandLine(command);
   }
-  bool someFailed = false;
-  if (!command.files.empty() && !useInputFiles(command.files, someFailed)) return 1;
+  std::vector<pelm::platform::InputFileFailure> failures;
+  if (!command.files.empty()) {
+    failures = pelm::platform::redirectInputToFiles(command.files);
+    if (failures.size() == command.files.size()) {
+      reportInputFileFailures(failures, nullptr);
+      return 1;
+    }
+  }
 
   int status = 0;
   if (command.format != pelm::app::kTextFormat) {
     // No console: the format's text alone, on the standard streams.
+    reportInputFileFailures(failures, nullptr);
     const auto streams = pelm::platform::openStandardByteStreams();
     status = pelm::app::runFormat(command.format, *streams);
   } else {
@@ -41,8 +56,11 @@ int main(int argc, char** argv) {
     static std::unique_ptr<pelm::platform::Platform> platform =
         pelm::platform::createSystemPlatform();
     pelm::platform::install(platform.get());
+    // Only now, through the platform: the calculator's screen would wipe
+    // lines written before it.
+    reportInputFileFailures(failures, platform.get());
     status = pelm::app::run();
   }
   if (status != 0) return status;
-  return someFailed || pelm::platform::inputFileReadFailed() ? 1 : 0;
+  return !failures.empty() || pelm::platform::inputFileReadFailed() ? 1 : 0;
 }

@@ -51,6 +51,13 @@ std::int64_t floorDiv(std::int64_t a, std::int64_t b) {
   return (a % b != 0 && a < 0) ? q - 1 : q;
 }
 
+void waitUntilKeyAvailable() {
+  platform::Platform& host = platform::current();
+  // A wait may also end without a key (a control event, a resize): the
+  // queue is asked again.
+  while (!keyAvailable()) host.WaitForSingleObject(getConsoleHandle(true), platform::kInfinite);
+}
+
 KeyCode codeFromKeyString(const std::string& s) {
   if (s.size() == 1) return static_cast<std::uint8_t>(s[0]);
   return static_cast<std::uint8_t>(s[1]) * 256 + 255;
@@ -87,10 +94,7 @@ class EditSession {
 
  private:
   static KeyCode waitForKey() {
-    platform::Platform& host = platform::current();
-    // A wait may also end without a key (a control event, a resize): the
-    // queue is asked again.
-    while (!keyAvailable()) host.WaitForSingleObject(getConsoleHandle(true), platform::kInfinite);
+    waitUntilKeyAvailable();
     const std::string s = readKeyString();
     return s.empty() ? kNoKey : codeFromKeyString(s);
   }
@@ -268,7 +272,12 @@ bool isInputRedirected() {
 // The line input on a console: prompt, edited line, line break.
 ErrorCode readConsoleLine(std::string_view prompt, bool addQuestionMark, bool addNewline) {
   // A scroll owed by earlier output happens now, so that the cursor stands
-  // on a real cell when editing begins.
+  // on a real cell when editing begins; on a screen of one row, once a key
+  // has come, so that the row shows the last entry and its results until
+  // then.
+  int rows = 0;
+  getScreenSize(nullptr, &rows);
+  if (rows == 1 && screenState().scrollPending) waitUntilKeyAvailable();
   writeConsoleText(nullptr, 0, kResolvePending);
   writeText(0, prompt, EndAction::None);
   if (addQuestionMark) writeText(0, "? ", EndAction::None);

@@ -14,12 +14,14 @@
 
 namespace pelm::console {
 
+// A screen of one column is unusable, and so is the all-zero value a failed
+// read leaves; a screen of one row is a screen (a terminal of 80 x 1).
 struct ScreenGeometry {
   std::int16_t left = 0;
   std::int16_t top = 0;
   std::int16_t right = 0;
   std::int16_t bottom = 0;
-  bool usable() const { return left != right && top != bottom; }
+  bool usable() const { return left != right && top <= bottom; }
 };
 
 struct ScreenState {
@@ -35,8 +37,8 @@ struct ScreenState {
   bool geometryFrozen = false;
   std::int32_t viewTop = -1;  // 0-based screen rows; -1 not yet set
   std::int32_t viewBottom = -1;
-  // The last write filled the bottom-right cell of the view; its scroll is
-  // owed to the next write.
+  // The last write filled the bottom-right cell of the view, or ended in a
+  // line break on a view of one row; its scroll is owed to the next write.
   bool scrollPending = false;
 };
 

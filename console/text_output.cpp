@@ -23,6 +23,9 @@ constexpr int kRunSize = 1024;
 struct TextState {
   int foreground = 7;
   int background = 0;
+  // A line break of writeNewline is being written: on a view of one row its
+  // scroll is owed to the next write.
+  bool owingLineBreak = false;
 };
 
 TextState text;
@@ -144,7 +147,6 @@ void applyCharacterRules(WriteContext& c, const std::uint8_t* bytes, int length)
   const int width = c.viewRight - c.viewLeft + 1;
   if (width <= 0) return;
   int col = c.x;
-  bool moved = false;
   auto advance = [&](int n) {
     col += n;
     if (col > c.viewRight) col = (col - c.viewLeft) % width + c.viewLeft;
@@ -155,7 +157,6 @@ void applyCharacterRules(WriteContext& c, const std::uint8_t* bytes, int length)
     c.x += dx;
     c.y += dy;
     col = c.x;
-    moved = true;
   };
   for (int i = 0; i < length; ++i) {
     const std::uint8_t ch = bytes[i];
@@ -187,11 +188,8 @@ void applyCharacterRules(WriteContext& c, const std::uint8_t* bytes, int length)
         break;
     }
   }
-  if (c.runLength > 0) {
-    flushRun(c);
-  } else if (moved && c.y > c.viewBottom) {
-    scrollView(c, c.y - c.viewBottom);
-  }
+  if (c.runLength > 0) flushRun(c);
+  // A line break below the view is writeOnScreen's to scroll.
 }
 
 void beginContext(WriteContext& c) {
@@ -239,6 +237,13 @@ void writeOnScreen(const std::uint8_t* bytes, int length) {
     // This call's characters filled the bottom-right cell: its scroll waits
     // for the next write.
     c.x = c.viewRight;
+    c.y = c.viewBottom;
+    screen.scrollPending = true;
+  } else if (c.y > c.viewBottom && c.viewTop == c.viewBottom && text.owingLineBreak) {
+    // A view of one row keeps showing the row that writeNewline ended (an
+    // entry and its results) until the next write: the last row's scroll is
+    // owed, like the filled corner's.
+    if (c.y > c.viewBottom + 1) scrollView(c, c.y - c.viewBottom - 1);
     c.y = c.viewBottom;
     screen.scrollPending = true;
   } else if (c.y > c.viewBottom) {
@@ -348,7 +353,10 @@ void writeText(files::FileNumber fileNumber, std::string_view bytes, EndAction e
 }
 
 void writeNewline(files::FileNumber fileNumber, EndAction endAction) {
-  if (endAction == EndAction::LineBreak) writeToSlot(fileNumber, "\r\n", 2);
+  if (endAction != EndAction::LineBreak) return;
+  text.owingLineBreak = fileNumber == 0;
+  writeToSlot(fileNumber, "\r\n", 2);
+  text.owingLineBreak = false;
 }
 
 // Only the cursor moves: the cells it passes keep what they show. Numbered
@@ -374,7 +382,9 @@ void moveToColumn(files::FileNumber fileNumber, int column) {
   getScreenSize(&width, nullptr);
   if (column > width) column %= width;
   if (x > column) {
-    writeNewline(0, EndAction::LineBreak);
+    // Not writeNewline: the cursor goes on to the next row at once, even on
+    // a screen of one row.
+    writeToSlot(0, "\r\n", 2);
     moveCursor(0, column, CursorVisibility::Keep);
   } else {
     moveCursor(0, column <= 0 ? 1 : column, CursorVisibility::Keep);

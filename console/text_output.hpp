@@ -2,7 +2,8 @@
 // BEL beeps, BS/CR/LF move, TAB expands to the next multiple of 8, every
 // other byte is a cell; text wraps at the right edge and scrolls the view;
 // filling the bottom-right cell defers its scroll to the next write
-// (scrollPending). When output is not a console the bytes go out unchanged.
+// (scrollPending), as does writeNewline's line break on a screen of one row.
+// When output is not a console the bytes go out unchanged.
 //
 // On top of it the console is FileNumber 0: writeText, writeNewline,
 // moveToColumn, setColour, beep.
@@ -41,7 +42,10 @@ void writeConsoleText(std::string_view text, int flags = 0);
 // The bytes to file fileNumber (0, the console: through writeConsoleText),
 // the slot's column following them; then, for EndAction::LineBreak, "\r\n".
 void writeText(files::FileNumber fileNumber, std::string_view text, EndAction endAction);
-// "\r\n" to file fileNumber for EndAction::LineBreak; nothing for None.
+// "\r\n" to file fileNumber for EndAction::LineBreak; nothing for None. On
+// a console screen of one row the row it ends stays in view: the scroll to
+// the next row is owed to the next write (as after filling the bottom-right
+// cell), so an entry and its results stay readable until the next key.
 void writeNewline(files::FileNumber fileNumber, EndAction endAction);
 // The console's cursor to column (1-based) of its row, or of the next row
 // when it stands beyond it already; the cells passed keep what they show.

@@ -23,6 +23,7 @@ using test_support::bufferRowsAre;
 using test_support::cursorAt;
 using test_support::picture;
 using test_support::Scenario;
+using test_support::screenIs;
 using test_support::screenRowsAre;
 using test_support::screenShows;
 using Rows = std::vector<std::pair<int, std::string>>;
@@ -134,7 +135,7 @@ platform::ModelConfig displayOfRows(int height) {
   return config;
 }
 
-// A display of 2 to 19 rows: the window shows the bottom of the 31 x 19
+// A display of 1 to 19 rows: the window shows the bottom of the 31 x 19
 // buffer once the entries reach it, and every entry stays whole on its own
 // row. The buffer holds the same rows whatever the display's height.
 TEST(EntryLoop, EveryDisplayHeightKeepsEachEntryOnItsOwnRow) {
@@ -159,7 +160,7 @@ TEST(EntryLoop, EveryDisplayHeightKeepsEachEntryOnItsOwnRow) {
       "25 1 1         16 0.66",
       "78 1 1",
   };
-  for (int height = 2; height <= 19; ++height) {
+  for (int height = 1; height <= 19; ++height) {
     SCOPED_TRACE("display of " + std::to_string(height) + " rows");
     Scenario s(displayOfRows(height));
     auto& m = typeSixteenEntriesAndOne(s).model();
@@ -202,37 +203,33 @@ TEST(EntryLoop, PasteLongerThanTheKeyRingLosesNothing) {
   EXPECT_TRUE(attributeRun(m, 18, 16, 7, kGreen));
 }
 
-// A window of one row is no usable screen: the console is written as a
-// stream, as when output is not a console, and each entry still keeps a row
-// of the console's own buffer, which the console scrolls.
-TEST(EntryLoop, OneRowDisplayTakesTheTextAsAStream) {
+// A display of one row shows each entry with its results until the next
+// key, then the row the key is typed on; an entry typed past column 15
+// shows its results on the next row.
+TEST(EntryLoop, OneRowDisplayShowsEachEntryAndItsResultsUntilTheNextKey) {
   Scenario s(displayOfRows(1));
-  auto& m = typeSixteenEntriesAndOne(s).model();
-  EXPECT_EQ(m.bufferSize(), (Coord{80, 25}));
-  const std::vector<std::string> entries = {
-      "Corrected: perm cond",
-      "",
-      "10 1 1          2.4 0.24",
-      "11 1 1          3.0 0.27",
-      "12 1 1          3.7 0.31",
-      "13 1 1          4.5 0.34",
-      "14 1 1          5.3 0.38",
-      "15 1 1          6.2 0.41",
-      "16 1 1          7.1 0.44",
-      "17 1 1          8.0 0.47",
-      "18 1 1          9.0 0.50",
-      "19 1 1          10 0.53",
-      "20 1 1          11 0.55",
-      "21 1 1          12 0.58",
-      "22 1 1          13 0.60",
-      "23 1 1          14 0.62",
-      "24 1 1          15 0.64",
-      "25 1 1          16 0.66",
-      "78 1 1",
-  };
-  EXPECT_TRUE(bufferRowsAre(m, 6, entries));
-  EXPECT_EQ(m.window(), (platform::SmallRect{0, 24, 79, 24}));
-  EXPECT_EQ(m.cursorPosition(), (Coord{6, 24}));
+  s.thenType("15 5 10\r");
+  s.then([](platform::ModelConsole& m) {
+    EXPECT_TRUE(screenIs(m, {"15 5 10        11 3.7"}));
+    EXPECT_TRUE(attributeRun(m, 1, 16, 7, kGreen));
+    m.typeText("4");
+  });
+  s.then([](platform::ModelConsole& m) {
+    EXPECT_TRUE(screenIs(m, {"4"}));
+    EXPECT_TRUE(cursorAt(m, 1, 2));
+    m.typeText(" 1 1\r0 0 0\r");
+  });
+  s.then([](platform::ModelConsole& m) {
+    EXPECT_TRUE(screenIs(m, {"0 0 0"})) << "an unusable entry: its text alone";
+    m.typeText("15 5 10 and some more\r");
+  });
+  s.run();
+  auto& m = s.model();
+  EXPECT_TRUE(screenIs(m, {"               11 3.7"}));
+  EXPECT_TRUE(bufferRowsAre(
+      m, 7,
+      {"Corrected: perm cond", "", "15 5 10        11 3.7", "4 1 1          0.19 0.05", "0 0 0",
+       "15 5 10 and some more", "               11 3.7", ""}));
 }
 
 TEST(EntryLoop, AltKeypadNumberTypesItsCharacter) {

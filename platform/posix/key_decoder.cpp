@@ -15,7 +15,8 @@
 //   CSI n $ / ^ / @                 the same with Shift / Ctrl / both (rxvt)
 //   CSI [ A..E                      F1..F5 (Linux console)
 //   CSI Z, CSI 1;m Z                Shift+Tab
-//   ESC key                         Alt+key
+//   ESC sequence                    the sequence's key with Alt (rxvt)
+//   ESC key                         Esc, then the key
 //   0x7F and 0x08                   Backspace
 //   0x00, 0x01..0x1A, 0x1C..0x1F    Ctrl+2, Ctrl+letter, Ctrl+\ ] ^ _
 #include "platform/posix/key_decoder.hpp"
@@ -264,21 +265,28 @@ void KeyDecoder::expire(std::uint64_t nowMs, std::vector<KeyEventRecord>& out) {
 }
 
 void KeyDecoder::settle(std::vector<KeyEventRecord>& out) {
-  const std::uint32_t alt = alt_ ? kLeftAltPressed : 0;
   switch (state_) {
     case State::Escape:
-      emit(asciiKey(kEsc), alt, out);
+      emitEscapes(out);
       break;
     case State::Csi:
-      if (paramCount_ == 0 && !unsupported_) emit(asciiKey('['), kLeftAltPressed, out);
-      break;
     case State::Ss3:
-      if (paramCount_ == 0 && !unsupported_) emit(asciiKey('O'), kLeftAltPressed, out);
+      // "Esc [" or "Esc O" and nothing more: typed keys, not a sequence.
+      if (paramCount_ == 0 && !unsupported_) {
+        emitEscapes(out);
+        emit(asciiKey(state_ == State::Csi ? '[' : 'O'), 0, out);
+      }
       break;
     default:
       break;  // cut-off sequences and characters are dropped
   }
   toGround();
+}
+
+void KeyDecoder::emitEscapes(std::vector<KeyEventRecord>& out) {
+  emit(asciiKey(kEsc), 0, out);
+  if (alt_) emit(asciiKey(kEsc), 0, out);
+  alt_ = false;
 }
 
 void KeyDecoder::feed(const std::string& bytes, std::uint64_t nowMs,
@@ -322,26 +330,24 @@ void KeyDecoder::ground(std::uint8_t byte, std::vector<KeyEventRecord>& out) {
   }
 }
 
+// An Esc before a key that is not a sequence is the key Esc, then that key.
+// tmux and GNU screen hold a typed Esc for a moment and pass it on with the
+// next key ("Esc, 1" arrives as ESC 1, the same bytes as Alt+1), and no Alt
+// combination means anything to the line editor, so the Esc is what the
+// user typed. An Esc before a sequence (rxvt's Alt+Up: ESC ESC [ A) gives
+// the sequence's key with Alt.
 void KeyDecoder::escape(std::uint8_t byte, std::vector<KeyEventRecord>& out) {
   if (byte == '[') {
     state_ = State::Csi;
   } else if (byte == 'O') {
     state_ = State::Ss3;
   } else if (byte == kEsc) {
-    // The first Esc was an Alt prefix; a third one settles the pair as
-    // Alt+Esc and starts over.
-    if (alt_) {
-      emit(asciiKey(kEsc), kLeftAltPressed, out);
-      alt_ = false;
-    } else {
-      alt_ = true;
-    }
-  } else if (byte < 0x80) {
-    emit(asciiKey(byte), kLeftAltPressed, out);
-    toGround();
+    // Of three Escs in a row the first can no longer be a prefix.
+    if (alt_) emit(asciiKey(kEsc), 0, out);
+    alt_ = true;
   } else {
-    startUtf8(byte);
-    alt_ = state_ == State::Utf8;
+    emitEscapes(out);
+    ground(byte, out);
   }
 }
 
@@ -432,7 +438,7 @@ bool KeyDecoder::utf8(std::uint8_t byte, std::vector<KeyEventRecord>& out) {
                      (codePoint_ < 0xD800 || codePoint_ > 0xDFFF);
   const int cp437 = valid ? cp437FromUnicode(codePoint_) : -1;
   if (cp437 >= 0) {
-    emit(KeyId{0, 0, 0, static_cast<std::uint8_t>(cp437)}, alt_ ? kLeftAltPressed : 0, out);
+    emit(KeyId{0, 0, 0, static_cast<std::uint8_t>(cp437)}, 0, out);
   }
   toGround();
   return true;

@@ -9,7 +9,9 @@
 //   "a"           -> 'a'   vk 0x41 scan 0x1E
 //   "\x1b[A"      -> Up    vk 0x26 scan 0x48 kEnhancedKey, character 0
 //   "\x1b[1;5D"   -> Ctrl+Left (kLeftCtrlPressed | kEnhancedKey)
-//   "\x1bx"       -> Alt+x (kLeftAltPressed)
+//   "\x1bx"       -> Esc, then 'x' (tmux and screen send a typed Esc with the
+//                    next key, as Alt+x would come; Alt+x means nothing here)
+//   "\x1b\x1b[A"  -> Alt+Up (an Esc before a sequence adds Alt)
 //   "\xc3\xa9"    -> character 0x82 (é in code page 437)
 //   "\x1b", then nothing for kEscapeWaitMs -> Esc
 //
@@ -19,12 +21,13 @@
 // SS3 p..y n j k m o M in application keypad mode), vt220 and
 // rxvt (CSI n~ for the editing keys and F1..F12), the Linux console
 // (CSI [A..E for F1..F5). A modifier parameter m gives m-1 as bits: 1 Shift,
-// 2 Alt, 4 Ctrl, 8 Meta (taken as Alt). An Esc before a key adds Alt.
+// 2 Alt, 4 Ctrl, 8 Meta (taken as Alt). An Esc before a sequence adds Alt;
+// an Esc before any other key is the key Esc, then that key.
 // Unknown, invalid or cut-off sequences are dropped; the bytes after them
 // are decoded as usual. An Esc or "Esc [" / "Esc O" left alone for the wait
-// is the key Esc, Alt+[ or Alt+O; any other cut-off sequence is dropped, as
-// is a cut-off or invalid UTF-8 character and a character that code page 437
-// lacks.
+// is the key Esc, or Esc then '[' or 'O'; any other cut-off sequence is
+// dropped, as is a cut-off or invalid UTF-8 character and a character that
+// code page 437 lacks.
 #pragma once
 
 #include <cstddef>
@@ -66,11 +69,12 @@ class KeyDecoder {
   bool utf8(std::uint8_t byte, std::vector<KeyEventRecord>& out);
   void dispatchCsi(std::uint8_t final, std::vector<KeyEventRecord>& out);
   void settle(std::vector<KeyEventRecord>& out);
+  void emitEscapes(std::vector<KeyEventRecord>& out);  // the Esc, and a held second one
   void startUtf8(std::uint8_t byte);
   void toGround();
 
   State state_ = State::Ground;
-  bool alt_ = false;  // an Esc came before the key being decoded
+  bool alt_ = false;  // a second Esc came: Alt for a sequence, else a key
   char params_[kMaxParams] = {};
   std::size_t paramCount_ = 0;
   bool unsupported_ = false;  // overlong, private or intermediate bytes seen

@@ -1,5 +1,6 @@
 // System calls: tcgetattr, tcsetattr (TCSADRAIN to enter, TCSAFLUSH to
-// leave), tcgetpgrp, getpgrp, ioctl(TIOCGWINSZ), isatty, write.
+// leave), tcgetpgrp, getpgrp, ioctl(TIOCGWINSZ), isatty, write; and those
+// of held_messages.cpp, whose lines follow the restore.
 #include "platform/posix/terminal_mode.hpp"
 
 #include <sys/ioctl.h>
@@ -8,6 +9,8 @@
 
 #include <atomic>
 #include <cerrno>
+
+#include "platform/posix/held_messages.hpp"
 
 namespace pelm::platform {
 namespace {
@@ -79,9 +82,16 @@ bool reenterTerminalMode(bool saveAgain) {
 }
 
 void leaveTerminalMode() {
-  if (!state.active.exchange(false)) return;
+  // The messages held meanwhile come last, below the calculator's rows, on
+  // every way out; from the background they are written as any job's
+  // standard error is.
+  if (!state.active.exchange(false)) {
+    releaseStandardError();
+    return;
+  }
   const int saved = errno;
   if (!inForeground(state.fd)) {
+    releaseStandardError();
     errno = saved;
     return;
   }
@@ -96,6 +106,7 @@ void leaveTerminalMode() {
     left -= static_cast<std::size_t>(n);
   }
   setModes(state.fd, TCSAFLUSH, state.saved);
+  releaseStandardError();
   errno = saved;
 }
 

@@ -39,7 +39,8 @@ bool reenterTerminalMode(bool saveAgain);
 // Writes the restore text and restores the saved modes; does nothing when
 // the terminal is not in pelm's mode. From the background it only forgets
 // them: the terminal then belongs to the foreground job, and touching it
-// would stop pelm with SIGTTOU. Async-signal-safe.
+// would stop pelm with SIGTTOU. Either way it then gives standard error
+// back with what it held (held_messages.hpp). Async-signal-safe.
 void leaveTerminalMode();
 bool terminalModeActive();
 // Whether this process may change the terminal's modes and draw on it

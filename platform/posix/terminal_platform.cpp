@@ -2,7 +2,8 @@
 // write (the screen, one per update; BEL for a beep), pipe2 (the wake-up
 // pipe), clock_gettime (CLOCK_MONOTONIC, for the Esc wait), nanosleep,
 // kill (SIGSTOP to suspend), signal + pthread_sigmask + raise (a signal's
-// default action at the end), _exit, close; getenv (NO_COLOR). Escape
+// default action at the end), _exit, close; getenv (NO_COLOR); standard
+// error held while the screen is drawn (held_messages.hpp). Escape
 // sequences: the renderer's (screen_renderer.cpp) and BEL (0x07).
 #include "platform/posix/terminal_platform.hpp"
 
@@ -17,6 +18,8 @@
 #include <cstdlib>
 #include <limits>
 
+#include "platform/posix/held_messages.hpp"
+#include "platform/posix/rows_shown.hpp"
 #include "platform/posix/sleep.hpp"
 
 namespace pelm::platform {
@@ -113,6 +116,9 @@ TerminalPlatform::TerminalPlatform(const TerminalOptions& options)
   } else if (options_.outputIsTerminal) {
     enterTerminalMode(options_.outputFd, TerminalMode::Quiet);
   }
+  // The screen would wipe what standard error writes on the same terminal;
+  // giving the terminal back writes it below the screen.
+  if (options_.outputIsTerminal) holdStandardError(options_.outputFd);
   model_.setProcessEndHook([this](std::uint32_t code) { endAfterControlEvent(code); });
   if (options_.handleSignals) {
     installCrashHandlers(restoreTerminalOnCrash);
@@ -158,21 +164,10 @@ void TerminalPlatform::renderLocked() {
   setRestoreText(options_.outputFd, restore, n);
 }
 
-// A terminal shorter than the window shows the part of it that holds the
-// cursor, so that the user never types on a row that is not drawn. The part
-// moves only when the cursor leaves it; a terminal tall enough shows the
-// whole window again.
+// The part of a short terminal shown (rows_shown.hpp), kept for the next
+// frame: it moves only when the cursor leaves it.
 int TerminalPlatform::rowsToShow(const ModelConsole::Snapshot& frame, int terminalRows) {
-  const int windowRows = frame.window.bottom - frame.window.top + 1;
-  const int rows = std::max(terminalRows, 1);
-  if (windowRows <= rows) {
-    firstRowShown_ = 0;
-    return 0;
-  }
-  const int cursorRow = std::clamp(frame.cursor.y - frame.window.top, 0, windowRows - 1);
-  if (cursorRow < firstRowShown_) firstRowShown_ = cursorRow;
-  if (cursorRow >= firstRowShown_ + rows) firstRowShown_ = cursorRow - rows + 1;
-  firstRowShown_ = std::clamp(firstRowShown_, 0, windowRows - rows);
+  firstRowShown_ = firstRowShown(frame, terminalRows, firstRowShown_);
   return firstRowShown_;
 }
 
@@ -462,6 +457,7 @@ void TerminalPlatform::resume() {
   }
   continuedInBackground_ = false;
   reenterTerminalMode(suspended_);
+  if (options_.outputIsTerminal) holdStandardError(options_.outputFd);
   suspended_ = false;
   size_ = terminalSize(terminalFd());
   setLargestWindow(size_);

@@ -11,7 +11,9 @@
 //   terminal's top-left corner whenever the program is about to wait (an
 //   empty Peek, a Wait, a Sleep, a read of redirected input) and at the end;
 //   the largest window is the terminal's size; a terminal shrunk below the
-//   window shows the rows around the cursor;
+//   window shows the rows around the cursor; standard error on the same
+//   terminal is held meanwhile and written when the terminal is given back,
+//   so that no message is wiped by the screen;
 // - either stream redirected: WriteFile on the output handle and ReadFile on
 //   the input handle go to the real streams, buffered, output flushed before
 //   a read would block;

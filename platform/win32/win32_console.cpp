@@ -26,6 +26,11 @@ void Win32Platform::learnStandardHandles() {
   stdOutput_ = win32::fromHandle(::GetStdHandle(STD_OUTPUT_HANDLE));
   inputIsConsole_ = stdInput_ != 0 && ::GetConsoleMode(toHandle(stdInput_), &mode) != 0;
   outputIsConsole_ = stdOutput_ != 0 && ::GetConsoleMode(toHandle(stdOutput_), &mode) != 0;
+  // A process has one console: standard error that is a console is the one
+  // the calculator draws in when standard output is one too.
+  stdError_ = win32::fromHandle(::GetStdHandle(STD_ERROR_HANDLE));
+  holdErrors_ =
+      outputIsConsole_ && stdError_ != 0 && ::GetConsoleMode(toHandle(stdError_), &mode) != 0;
 }
 
 bool Win32Platform::knownNotConsole(Handle handle) const {

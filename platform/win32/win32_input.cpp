@@ -85,6 +85,12 @@ Bool Win32Platform::SetConsoleCtrlHandler(CtrlHandler handler, Bool add) {
 
 Bool Win32Platform::WriteFile(Handle handle, const void* bytes, std::uint32_t count,
                               std::uint32_t* written) {
+  if (handle == stdError_ && holdErrors_) {
+    std::lock_guard<std::mutex> held(heldMutex_);
+    heldErrors_.append(static_cast<const char*>(bytes), count);
+    if (written) *written = count;
+    return kTrue;
+  }
   return streams_.write(handle, bytes, count, written);
 }
 

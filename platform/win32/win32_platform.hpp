@@ -14,6 +14,12 @@
 // per-entry work of a batch run (pelm.exe < entries.txt > results.txt) is
 // ReadFile and WriteFile on buffered data only.
 //
+// Standard error on the console that the calculator draws in is held: the
+// lines written to it (a file that could not be opened, a write that
+// failed) would be wiped by the screen, so they are written when the
+// program ends (ExitProcess, a control event, the destruction of this
+// object), below the calculator's rows.
+//
 // Standard output that is not a console is buffered: WriteFile collects the
 // bytes, and they go out when the buffer fills, on FlushFileBuffers, before a
 // read of standard input would have to wait, before a console control
@@ -27,6 +33,8 @@
 #pragma once
 
 #include <cstdint>
+#include <mutex>
+#include <string>
 
 #include "platform/platform.hpp"
 #include "platform/win32/win32_streams.hpp"
@@ -113,11 +121,17 @@ class Win32Platform : public Platform {
   void learnStandardHandles();
   bool knownNotConsole(Handle handle) const;
   static Bool refuseNotConsole();
+  // The held lines of standard error, on a line of their own; then none.
+  void releaseHeldErrors();
 
   Handle stdInput_ = 0;
   Handle stdOutput_ = 0;
   bool inputIsConsole_ = false;
   bool outputIsConsole_ = false;
+  Handle stdError_ = 0;
+  bool holdErrors_ = false;  // standard error is the calculator's console
+  std::mutex heldMutex_;     // the program's thread and the control threads
+  std::string heldErrors_;
   win32::StandardStreams streams_;
 };
 

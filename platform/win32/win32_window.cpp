@@ -1,7 +1,10 @@
 // Platform calls used: SetConsoleTitleA, GetConsoleWindow, SetWindowPos,
 // GetWindowRect, GetSystemMenu, DeleteMenu, GetWindowLongA, SetWindowLongA,
-// Beep, Sleep; std::exit, which ends in ExitProcess.
+// Beep, Sleep; std::exit, which ends in ExitProcess; GetConsoleScreenBufferInfo
+// and WriteFile (the held lines of standard error).
 #include <cstdlib>
+#include <mutex>
+#include <string>
 
 #include "platform/win32/win32_control.hpp"
 #include "platform/win32/win32_convert.hpp"
@@ -20,12 +23,33 @@ Win32Platform::Win32Platform() {
 Win32Platform::~Win32Platform() {
   win32::setControlPrologue(nullptr, nullptr);
   streams_.flushOutput();
+  releaseHeldErrors();
 }
 
 // A control event may end the process without the run-time's exit work;
 // what the program has written must not be lost with it.
 void Win32Platform::flushBeforeControlHandlers(void* self) {
-  static_cast<Win32Platform*>(self)->streams_.flushOutput();
+  auto* platform = static_cast<Win32Platform*>(self);
+  platform->streams_.flushOutput();
+  platform->releaseHeldErrors();
+}
+
+void Win32Platform::releaseHeldErrors() {
+  std::string text;
+  {
+    std::lock_guard<std::mutex> held(heldMutex_);
+    text.swap(heldErrors_);
+  }
+  if (text.empty()) return;
+  const HANDLE error = win32::toHandle(stdError_);
+  CONSOLE_SCREEN_BUFFER_INFO info{};
+  // A line of their own, not the rest of the row the cursor stands on.
+  if (::GetConsoleScreenBufferInfo(win32::toHandle(stdOutput_), &info) &&
+      info.dwCursorPosition.X != 0) {
+    text.insert(0, "\r\n");
+  }
+  DWORD written = 0;
+  ::WriteFile(error, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
 }
 
 Bool Win32Platform::SetConsoleTitleA(const char* title) {
@@ -70,6 +94,7 @@ void Win32Platform::Sleep(std::uint32_t milliseconds) { ::Sleep(milliseconds); }
 
 void Win32Platform::ExitProcess(std::uint32_t code) {
   streams_.flushOutput();
+  releaseHeldErrors();
   std::exit(static_cast<int>(code));
 }
 

@@ -129,6 +129,21 @@ else
   fail "pelm entries.txt >results.txt did not end by itself in a terminal"
 fi
 
+# ---- A file that cannot be opened: its line stays on the terminal ----------
+# It is written when pelm gives the terminal back, below the calculator's
+# rows, rather than before the screen is cleared.
+mkdir -p "$WORK/missing"
+printf '15 5 10\n' >"$WORK/missing/a.txt"
+start missing 80 24 "'$PELM' a.txt nope.txt; echo \"pelm ended: \$?\"; exec sleep 60"
+if wait_until shows missing '^pelm ended: 1$'; then
+  t capture-pane -p -t missing | grep -v '^$' | tail -n 3 >"$WORK/missing/last"
+  printf '%s\n' "               11 3.7" "pelm: cannot open 'nope.txt': No such file or directory" \
+    "pelm ended: 1" | diff -u - "$WORK/missing/last" >&2 ||
+    fail "missing: the results, then the reason, were not the last lines"
+else
+  fail "pelm a.txt nope.txt did not end with status 1"
+fi
+
 # ---- A typed text of 20 characters: the results go to the next row ----------
 start long 80 24 "exec '$PELM'"
 expect long banner
@@ -148,9 +163,18 @@ start editing 80 24 "exec '$PELM'"
 expect editing banner
 t send-keys -t editing "x1 1"
 t send-keys -t editing Escape
-sleep 0.3  # an Esc followed at once by a key would be Alt+key
 t send-keys -t editing "4 1 19" BSpace Home Delete "4" End Delete Enter
 expect editing editing
+
+# ---- Esc and the next keys in one write, as tmux and screen pass them on ----
+start escape 80 24 "exec '$PELM'"
+expect escape banner
+t send-keys -t escape "garbage"
+wait_until shows escape '^garbage$' || fail "escape: nothing typed"
+t send-keys -t escape -l $'\e10 2 3'
+t send-keys -t escape Enter
+wait_until shows escape '^10 2 3         4.1 0.82 *$' ||
+  fail "escape: Esc and \"10 2 3\" in one write did not erase the line and type the entry"
 
 # ---- Ctrl+C: the position is saved, the terminal's modes come back ---------
 # The shell around pelm ignores the interrupt, as an interactive one would
@@ -190,6 +214,29 @@ start small 24 15 "exec '$PELM'"
 expect small small
 t send-keys -t small "4 1 1" Enter
 expect small small_entry
+
+# ---- A pane of one row: each entry with its results until the next key ------
+start onerow 80 1 "exec '$PELM'"
+t send-keys -t onerow "15 5 10" Enter
+wait_until shows onerow '^15 5 10        11 3.7 *$' || fail "onerow: no results after Enter"
+sleep 0.3
+shows onerow '^15 5 10        11 3.7 *$' || fail "onerow: the results went before a key came"
+t send-keys -t onerow "4 1"
+wait_until shows onerow '^4 1$' || fail "onerow: the next key did not start a new row"
+t send-keys -t onerow " 1" Enter
+wait_until shows onerow '^4 1 1          0.19 0.05 *$' || fail "onerow: no second results"
+# Shrunk to one row while it runs, then grown back: the same, and the whole
+# window again.
+start onerow_shrunk 80 24 "exec '$PELM'"
+expect onerow_shrunk banner
+t resize-window -t onerow_shrunk -x 80 -y 1
+t send-keys -t onerow_shrunk "15 5 10" Enter
+wait_until shows onerow_shrunk '^15 5 10        11 3.7 *$' || fail "onerow_shrunk: no results after Enter"
+t send-keys -t onerow_shrunk "4"
+wait_until shows onerow_shrunk '^4$' || fail "onerow_shrunk: the next key did not show its row"
+t resize-window -t onerow_shrunk -x 80 -y 24
+wait_until shows onerow_shrunk '^Corrected: perm cond' || fail "onerow_shrunk: grown, the window is not whole"
+shows onerow_shrunk '^15 5 10        11 3.7 *$' || fail "onerow_shrunk: grown, the entry is gone"
 
 # ---- Short panes: every entry whole on its own row --------------------------
 # Sixteen entries move the window down the 31 x 19 buffer, then "78 1 1" is

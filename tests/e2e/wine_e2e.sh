@@ -313,6 +313,27 @@ t send-keys -t short -l -- "78 1 1"
 expect short short_entries 60 15
 interrupt short
 
+# ---- A file that cannot be opened: its line is written at the end -------------
+# Written before the console is cleared it would be wiped; pelm.exe writes it
+# when it ends, on a line of its own below the results.
+mkdir -p "$WORK/missing"
+printf '15 5 10\r\n' >"$WORK/missing/a.txt"
+t new-session -d -s missing -x 31 -y 19 -c "$WORK/missing" \
+  "env WINEPREFIX='$WINEPREFIX' WINEDEBUG=-all '$WINE' '$PELM_EXE' a.txt nope.txt; echo \$? >status; sleep 3600"
+if wait_until 60 test -s "$WORK/missing/status"; then
+  [ "$(cat "$WORK/missing/status")" = 1 ] ||
+    fail "missing: pelm.exe a.txt nope.txt ended with $(cat "$WORK/missing/status"), not 1"
+  if t capture-pane -p -t missing | grep -q "^pelm: cannot open 'nope.txt'" &&
+    t capture-pane -p -t missing | grep -q '11 3.7'; then
+    pass "missing: the results, and the line naming nope.txt"
+  else
+    fail "missing: the line naming nope.txt, or the results, are not on the screen"
+    t capture-pane -p -t missing >&2
+  fi
+else
+  fail "missing: pelm.exe a.txt nope.txt did not end"
+fi
+
 # ---- A paste of 702 keys, longer than the key ring ----------------------------
 start paste
 expect paste banner 60

@@ -161,16 +161,24 @@ const std::vector<Case>& cases() {
       {"\x1b[Z", {ch(VK_TAB, 0x0F, 9, kShift)}},
       {"\x1b[2$\x1b[5^", {with(kInsert, kShift), with(kPageUp, kCtrl)}},
       {"\x1b[a\x1bOd", {with(kUp, kShift), with(kLeft, kCtrl)}},
-      // Alt as an Esc prefix.
-      {"\x1bx", {with(kX, kAlt)}},
-      {"\x1bX", {ch('X', 0x2D, 'X', kShift | kAlt)}},
-      {"\x1b\r", {with(kEnter, kAlt)}},
-      {"\x1b\x1b", {with(kEsc, kAlt)}},
-      {"\x1b\x1b[A", {with(kUp, kAlt)}},
-      {"\x1b\x1b\x1b", {with(kEsc, kAlt), kEsc}},
-      {"\x1b\xc3\xa9", {ch(0, 0, 0x82, kAlt)}},
-      {"\x1b[", {ch(0xDB, 0x1A, '[', kAlt)}},
-      {"\x1bO", {ch('O', 0x18, 'O', kShift | kAlt)}},
+      // An Esc before a key that is not a sequence is Esc, then the key, as
+      // tmux and screen send Esc and the next key in one piece; an Esc
+      // before a sequence is Alt.
+      {"\x1b"
+       "10 2",
+       {kEsc, ch('1', 0x02, '1'), ch('0', 0x0B, '0'), ch(VK_SPACE, 0x39, ' '), ch('2', 0x03, '2')}},
+      {"\x1bx", {kEsc, kX}},
+      {"\x1bX", {kEsc, ch('X', 0x2D, 'X', kShift)}},
+      {"\x1b\r\x1b\x7f", {kEsc, kEnter, kEsc, kBackspace}},
+      {"\x1b\x1b", {kEsc, kEsc}},
+      {"\x1b\x1bx", {kEsc, kEsc, kX}},
+      {"\x1b\x1b[A\x1b\x1bOP", {with(kUp, kAlt), with(f(1), kAlt)}},
+      {"\x1b\x1b\x1b", {kEsc, kEsc, kEsc}},
+      {"\x1b\x1b\x1b[A", {kEsc, with(kUp, kAlt)}},
+      {"\x1b\xc3\xa9", {kEsc, ch(0, 0, 0x82)}},
+      {"\x1b[", {kEsc, ch(0xDB, 0x1A, '[')}},
+      {"\x1bO", {kEsc, ch('O', 0x18, 'O', kShift)}},
+      {"\x1b\x1b[", {kEsc, kEsc, ch(0xDB, 0x1A, '[')}},
       // UTF-8 to code page 437.
       {"\xc3\xa9", {ch(0, 0, 0x82)}},
       {"\xe2\x96\x91\xc2\xa0", {ch(0, 0, 0xB0), ch(0, 0, 0xFF)}},
@@ -268,8 +276,8 @@ TEST(KeyDecoder, EventsGiveTheConsoleKeyCodes) {
                                                                        {"\x1b[Z", 0x0FFF},
                                                                        {"\x1b"
                                                                         "a",
-                                                                        0x1EFF},
-                                                                       {"\x1b\x1b", 0x01FF},
+                                                                        27},
+                                                                       {"\x1b\x1bOP", 0x68FF},
                                                                        {"\x1b[3~", 0x53FF},
                                                                        {"\xc3\xa9", 0x82},
                                                                        {"\x7f", 8},

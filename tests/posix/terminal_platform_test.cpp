@@ -127,6 +127,28 @@ TEST_F(TerminalPlatformTest, LoneEscComesOutAfterItsWait) {
   EXPECT_EQ(record.key.asciiChar, 27);
 }
 
+// tmux and GNU screen pass a typed Esc on together with the next key: one
+// read holds both, and both keys arrive.
+TEST_F(TerminalPlatformTest, EscAndTheNextKeysInOneReadAreEachAKey) {
+  Pty pty;
+  TerminalPlatform platform(onTerminal(pty));
+  const Handle input = platform.GetStdHandle(StdHandle::Input);
+  pty.type(
+      "\x1b"
+      "10");
+  ASSERT_EQ(platform.WaitForSingleObject(input, 5000), kWaitObject0);
+  InputRecord records[6];
+  std::uint32_t read = 0;
+  ASSERT_TRUE(platform.ReadConsoleInputA(input, records, 6, &read));
+  ASSERT_EQ(read, 6u);
+  const char expected[] = {27, '1', '0'};
+  for (int key = 0; key < 3; ++key) {
+    EXPECT_EQ(records[2 * key].key.keyDown, kTrue);
+    EXPECT_EQ(records[2 * key].key.asciiChar, expected[key]);
+    EXPECT_EQ(records[2 * key].key.controlKeyState, 0u) << "no Alt";
+  }
+}
+
 TEST_F(TerminalPlatformTest, DrawsBeforeWaitingAndOnlyWhatChanged) {
   Pty pty;
   TerminalPlatform platform(onTerminal(pty));
