@@ -9,13 +9,14 @@
 #include "console/output_failure.hpp"
 #include "formats/entry_result.hpp"
 #include "numbers/entry_text.hpp"
+#include "platform/byte_order_mark.hpp"
 
 namespace pelm::app {
 namespace {
 
 // Standard input as a source of bytes for the field scan
 // (numbers/field_scan.hpp), read a buffer at a time: memory stays the same
-// however long the input.
+// however long the input. A byte-order mark at its start is skipped.
 class StreamBytes {
  public:
   explicit StreamBytes(platform::ByteStreams& streams)
@@ -36,7 +37,13 @@ class StreamBytes {
 
  private:
   bool refill() {
-    const std::size_t count = streams_.read(buffer_.get(), kBufferSize);
+    const auto read = [this](std::uint8_t* into, std::size_t capacity) {
+      return streams_.read(into, capacity);
+    };
+    const std::size_t count = started_
+                                  ? read(buffer_.get(), kBufferSize)
+                                  : platform::readStreamStart(buffer_.get(), kBufferSize, read);
+    started_ = true;
     next_ = buffer_.get();
     end_ = next_ + count;
     return count > 0;
@@ -47,6 +54,7 @@ class StreamBytes {
   std::unique_ptr<std::uint8_t[]> buffer_;
   const std::uint8_t* next_ = nullptr;
   const std::uint8_t* end_ = nullptr;
+  bool started_ = false;
 };
 
 int outputFailed(platform::ByteStreams& streams) {

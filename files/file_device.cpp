@@ -17,6 +17,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/byte_order_mark.hpp"
 #include "platform/platform.hpp"
 
 namespace pelm::files {
@@ -45,6 +46,10 @@ struct StandardInput {
   // The platform's error code of the read that failed, ending the stream
   // early (a disk that fails); 0 while none did.
   std::uint32_t readError = 0;
+  // Whether the read ahead has begun: a byte-order mark counts only at the
+  // start of the stream. (A read without a slot takes the stream as it
+  // comes, mark and all.)
+  bool started = false;
 };
 
 StandardInput standardInput;
@@ -84,9 +89,21 @@ ErrorCode readStandardInputDirectly(std::uint8_t* destination, std::int64_t* cou
 }
 
 // False at the end of the stream, or when the platform refuses the read.
+// The first refill skips a byte-order mark at the start of the stream.
 bool refillStandardInput(StandardInput& input) {
   std::uint32_t got = 0;
-  if (!readPiece(input.bytes, kInputPiece, got)) return false;
+  if (input.started) {
+    if (!readPiece(input.bytes, kInputPiece, got)) return false;
+  } else {
+    input.started = true;
+    got = static_cast<std::uint32_t>(platform::readStreamStart(
+        input.bytes, kInputPiece, [](std::uint8_t* into, std::size_t capacity) -> std::size_t {
+          std::uint32_t piece = 0;
+          readPiece(into, static_cast<std::uint32_t>(capacity), piece);
+          return piece;
+        }));
+    if (got == 0) return false;
+  }
   input.window.next = input.bytes;
   input.window.begin = input.bytes;
   input.window.end = input.bytes + (got < kInputPiece ? got : kInputPiece);
@@ -275,6 +292,7 @@ ErrorCode readStandardInput(FileSlot* slot, std::uint8_t* destination, std::int6
     standardInput.window.end = nullptr;
     standardInput.window.begin = nullptr;
     standardInput.readError = 0;
+    standardInput.started = false;
     slot->readAhead = &standardInput.window;
   }
   return readStandardInputAhead(destination, count);

@@ -45,9 +45,13 @@ ErrorCode openFileDevice(FileSlot& slot, const char* name);
 // readBytes (the console's slot when input is redirected), and then reads the
 // stream ahead for that slot, a piece at a time (see FileSlot::readAhead).
 // Like any device read it delivers up to *count bytes, less only at the end
-// of the stream, zero-fills the rest and returns Success.
+// of the stream, zero-fills the rest and returns Success. The slot's read
+// ahead skips a UTF-8 byte-order mark at the start of the stream
+// (platform/byte_order_mark.hpp); a read without a slot takes the stream as
+// it comes.
 //   stdin "7 8\n": readStandardInput(nullptr, buf, &n) with n = 8
 //   -> Success, n = 4, buf = "7 8\n" then four zero bytes
+//   stdin "\xEF\xBB\xBF" "7 8\n", read through the console's slot: "7 8\n"
 ErrorCode readStandardInput(FileSlot* slot, std::uint8_t* destination, std::int64_t* count);
 // The platform's error code (GetLastError) of a read of standard input that
 // failed, which ended the stream as its end would; 0 while none failed. A

@@ -7,7 +7,9 @@
 // Several files are read in turn as one stream, as `cat A B | pelm` would
 // give them: a thread copies them, one after the other, into a pipe that
 // becomes standard input. One file becomes standard input itself. "-"
-// names standard input as it was.
+// names standard input as it was. A UTF-8 byte-order mark at the start of
+// each file is skipped (byte_order_mark.hpp): the feeder drops those after
+// the first bytes, and the reader of standard input the one at its start.
 //
 //   redirectInputToFiles({"a.txt", "missing.txt", "-"})
 //     -> {{"missing.txt", "No such file or directory"}}; standard input now

@@ -33,7 +33,7 @@ declare -A group=(
   [wine]="g++-mingw-w64-x86-64 wine64 tmux python3"
   [aarch64]="g++-aarch64-linux-gnu qemu-user"
   [armhf]="g++-arm-linux-gnueabihf qemu-user"
-  [packages]="dpkg-dev groff-base zip unzip file g++-mingw-w64-x86-64 wine64"
+  [packages]="dpkg-dev groff-base gzip lintian zip unzip file g++-mingw-w64-x86-64 wine64"
   [web]="emscripten node-acorn nodejs npm chromium"
 )
 # Packages whose command a package of another source may provide already (a

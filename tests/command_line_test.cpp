@@ -134,5 +134,18 @@ TEST(CommandLine, UsageTellsHowToQuitAndWhereThePositionIsKept) {
   }
 }
 
+// What a new user needs to read the output: where results of a long entry
+// go, the overflow mark, the batch line's bytes, the empty line, the
+// byte-order mark and every exit status.
+TEST(CommandLine, UsageTellsWhatTheOutputIsAndHowPelmEnds) {
+  const std::string usage = usageText();
+  for (const char* part :
+       {"next row when the entry's text reaches column 16", "55 %2063",
+        "each followed by one space", "CR LF", "an empty line (a missing", "byte-order mark",
+        "Exit status: 0", "1 when a FILE", "2 for an invalid", "130", "Ctrl+\\ with status 131"}) {
+    EXPECT_NE(usage.find(part), std::string::npos) << part;
+  }
+}
+
 }  // namespace
 }  // namespace pelm::app

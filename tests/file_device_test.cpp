@@ -127,5 +127,26 @@ TEST_F(StandardInput, AReadWithoutASlotTakesTheStreamAsItComes) {
   EXPECT_EQ(readByte(&consoleSlot()), '4');
 }
 
+// A byte-order mark counts at the very start of the stream only, and again
+// at the start of another standard input.
+TEST_F(StandardInput, AByteOrderMarkAtTheStreamsStartIsSkipped) {
+  const auto readAll = [](FileSlot& slot) {
+    std::string bytes;
+    for (int byte = readByte(&slot); byte >= 0; byte = readByte(&slot)) {
+      bytes += static_cast<char>(byte);
+    }
+    return bytes;
+  };
+  EXPECT_EQ(readAll(start("\xEF\xBB\xBF"
+                          "15 5 10\n\xEF\xBB\xBF")),
+            "15 5 10\n\xEF\xBB\xBF");
+  EXPECT_EQ(readAll(start("\xEF\xBB\xBF\xEF\xBB\xBF")), "\xEF\xBB\xBF");
+  EXPECT_EQ(readAll(start("\xEF\xBB"
+                          "1")),
+            "\xEF\xBB"
+            "1");
+  EXPECT_EQ(readAll(start("\xEF\xBB\xBF")), "");
+}
+
 }  // namespace
 }  // namespace pelm::files

@@ -160,6 +160,21 @@ TEST(FormatRun, ReadsCutAnywhereGiveTheSameEntries) {
   }
 }
 
+// A byte-order mark at the start of the input is no part of the entries,
+// however the reads cut it; one further on is.
+TEST(FormatRun, AByteOrderMarkAtTheStartIsSkipped) {
+  const std::string mark = "\xEF\xBB\xBF";
+  for (const std::size_t chunk : {1, 2, 3, 4, 4096}) {
+    EXPECT_EQ(run("csv", mark + "15 5 10\n4 1 1\n", chunk).out,
+              expectedText("csv", "15 5 10\n4 1 1\n"))
+        << chunk;
+    EXPECT_EQ(run("json", mark + "15 5 10\n" + mark + "4 1 1\n", chunk).out,
+              expectedText("json", "15 5 10\n" + mark + "4 1 1\n"))
+        << chunk;
+    EXPECT_EQ(run("csv", mark, chunk).out, expectedText("csv", "")) << chunk;
+  }
+}
+
 // Whoever types the entries sees the header, and each entry's text, before
 // pelm waits for more.
 TEST(FormatRun, EachTextIsOutBeforeTheNextRead) {

@@ -9,10 +9,12 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <thread>
 
+#include "platform/byte_order_mark.hpp"
 #include "platform/posix/standard_descriptors.hpp"
 
 namespace pelm::platform {
@@ -55,22 +57,40 @@ bool writeAll(int fd, const char* bytes, std::size_t count) {
   return true;
 }
 
+// Up to `capacity` bytes of the input; 0 at its end, or when the read failed,
+// which is reported.
+std::size_t readInput(const OpenInput& input, std::uint8_t* into, std::size_t capacity) {
+  while (true) {
+    const ssize_t n = ::read(input.fd, into, capacity);
+    if (n >= 0) return static_cast<std::size_t>(n);
+    if (errno == EINTR) continue;
+    std::fprintf(stderr, "pelm: cannot read '%s': %s\n", input.path.c_str(), std::strerror(errno));
+    readFailed = true;
+    return 0;
+  }
+}
+
 // Copies each input in turn into the pipe, then closes it: the reader sees
-// one stream and its end. Stops early when the reader has gone.
+// one stream and its end. A byte-order mark at the start of a file is
+// skipped here once bytes have gone into the pipe; the one at the pipe's
+// start is the reader's to skip, as at the start of any standard input.
+// Stops early when the reader has gone.
 void feed(std::vector<OpenInput> inputs, int pipeWrite) {
-  std::vector<char> buffer(64 * 1024);
+  std::vector<std::uint8_t> buffer(64 * 1024);
   bool readerGone = false;
+  bool wrote = false;
   for (const OpenInput& input : inputs) {
+    const auto read = [&input](std::uint8_t* into, std::size_t capacity) {
+      return readInput(input, into, capacity);
+    };
+    bool first = true;
     while (!readerGone) {
-      const ssize_t n = ::read(input.fd, buffer.data(), buffer.size());
-      if (n < 0 && errno == EINTR) continue;
-      if (n < 0) {
-        std::fprintf(stderr, "pelm: cannot read '%s': %s\n", input.path.c_str(),
-                     std::strerror(errno));
-        readFailed = true;
-      }
-      if (n <= 0) break;
-      readerGone = !writeAll(pipeWrite, buffer.data(), static_cast<std::size_t>(n));
+      const std::size_t n = first && wrote ? readStreamStart(buffer.data(), buffer.size(), read)
+                                           : read(buffer.data(), buffer.size());
+      first = false;
+      if (n == 0) break;
+      readerGone = !writeAll(pipeWrite, reinterpret_cast<const char*>(buffer.data()), n);
+      wrote = true;
     }
     ::close(input.fd);
   }

@@ -6,10 +6,12 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <thread>
 
+#include "platform/byte_order_mark.hpp"
 #include "platform/input_files.hpp"
 #include "platform/win32/win32_convert.hpp"
 
@@ -61,26 +63,44 @@ bool writeAll(HANDLE pipe, const char* bytes, DWORD count) {
   return true;
 }
 
+// Up to `capacity` bytes of the input; 0 at its end, or when the read failed,
+// which is reported.
+std::size_t readInput(const OpenInput& input, std::uint8_t* into, std::size_t capacity) {
+  DWORD n = 0;
+  if (!::ReadFile(input.handle, into, static_cast<DWORD>(capacity), &n, nullptr)) {
+    const DWORD error = ::GetLastError();
+    if (error != ERROR_BROKEN_PIPE && error != ERROR_HANDLE_EOF) {
+      std::fprintf(stderr, "pelm: cannot read '%s': error %lu\n", input.path.c_str(),
+                   static_cast<unsigned long>(error));
+      readFailed = true;
+    }
+    return 0;
+  }
+  return n;
+}
+
 // Copies each input in turn into the pipe, then closes it: the reader sees
-// one stream and its end. Stops early when the reader has gone.
+// one stream and its end. A byte-order mark at the start of a file is
+// skipped here once bytes have gone into the pipe; the one at the pipe's
+// start is the reader's to skip, as at the start of any standard input.
+// Stops early when the reader has gone.
 void feed(std::vector<OpenInput> inputs, HANDLE pipeWrite) {
-  std::vector<char> buffer(64 * 1024);
+  std::vector<std::uint8_t> buffer(64 * 1024);
   bool readerGone = false;
+  bool wrote = false;
   for (const OpenInput& input : inputs) {
+    const auto read = [&input](std::uint8_t* into, std::size_t capacity) {
+      return readInput(input, into, capacity);
+    };
+    bool first = true;
     while (!readerGone) {
-      DWORD n = 0;
-      if (!::ReadFile(input.handle, buffer.data(), static_cast<DWORD>(buffer.size()), &n,
-                      nullptr)) {
-        const DWORD error = ::GetLastError();
-        if (error != ERROR_BROKEN_PIPE && error != ERROR_HANDLE_EOF) {
-          std::fprintf(stderr, "pelm: cannot read '%s': error %lu\n", input.path.c_str(),
-                       static_cast<unsigned long>(error));
-          readFailed = true;
-        }
-        break;
-      }
+      const std::size_t n = first && wrote ? readStreamStart(buffer.data(), buffer.size(), read)
+                                           : read(buffer.data(), buffer.size());
+      first = false;
       if (n == 0) break;
-      readerGone = !writeAll(pipeWrite, buffer.data(), n);
+      readerGone =
+          !writeAll(pipeWrite, reinterpret_cast<const char*>(buffer.data()), static_cast<DWORD>(n));
+      wrote = true;
     }
   }
   ::CloseHandle(pipeWrite);

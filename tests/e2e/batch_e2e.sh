@@ -44,6 +44,10 @@ check trailing_empty_line '15 5 10\n\n' '11 3.7 \r\n\r\n'
 check separators '15,5,10\n"4" , 1 ,1\n&H0F 5 1d1\n' '11 3.7 \r\n0.19 0.05 \r\n11 3.7 \r\n'
 check overflowing_masks '2000 1 1\n1e39 5 10\n' '%%2000 1.0 \r\n%%  1 5.0 \r\n'
 check infinite_conductivity '15 1e39 10\n' '0.00 %% -1 \r\n'
+# A UTF-8 byte-order mark (Notepad, spreadsheets' "CSV UTF-8") is skipped at
+# the start of the input; anywhere else it is text, here a malformed field.
+check byte_order_mark '\xef\xbb\xbf15 5 10\n4 1 1\n' '11 3.7 \r\n0.19 0.05 \r\n'
+check byte_order_mark_later '15 5 10\n\xef\xbb\xbf4 1 1\n' '11 3.7 \r\n\r\n'
 
 # Bad input: arbitrary bytes, NULs, a long line without a line end. No crash,
 # exit status 0, and the output is the banner followed by whole lines.

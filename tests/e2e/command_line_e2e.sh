@@ -125,6 +125,30 @@ stdin_text_for_args=$'2000 1 1\n' expect_output "- between files" \
   "$(cat "$work/a.txt")"$'\n2000 1 1\n'"$(cat "$work/b.txt" "$work/c.txt")"$'\n' \
   "$work/a.txt" - "$work/b.txt" "$work/c.txt"
 
+# A UTF-8 byte-order mark at the start of standard input and of each file is
+# skipped, in every format; the files are then read as if they had none.
+mark=$'\xef\xbb\xbf'
+for f in a b c; do { printf '%s' "$mark"; cat "$work/$f.txt"; } >"$work/marked_$f.txt"; done
+: >"$work/empty.txt"
+stdin_text_for_args=$mark$'15 5 10\n4 1 1\n' expect_output "a byte-order mark on standard input" \
+  $'15 5 10\n4 1 1\n'
+expect_output "a byte-order mark in one file" "$(cat "$work/a.txt")"$'\n' "$work/marked_a.txt"
+stdin_text_for_args=$mark$'2000 1 1\n' expect_output "a byte-order mark at each file's start" \
+  "$(cat "$work/a.txt")"$'\n2000 1 1\n'"$(cat "$work/b.txt" "$work/c.txt")"$'\n' \
+  "$work/empty.txt" "$work/marked_a.txt" - "$work/marked_b.txt" "$work/marked_c.txt"
+for format in csv json nec svg; do
+  stdin_text=$'15 5 10\n'$(cat "$work/a.txt" "$work/c.txt")$'\n' run "marked_$format.reference" \
+    --format=$format
+  stdin_text=$mark$'15 5 10\n' run "marked_$format" --format=$format "$work/empty.txt" - \
+    "$work/marked_a.txt" "$work/marked_c.txt"
+  if [[ $status -eq 0 ]] &&
+     cmp -s "$work/marked_$format/stdout" "$work/marked_$format.reference/stdout"; then
+    ok "--format=$format: a byte-order mark at each file's start skipped"
+  else
+    fail "--format=$format with byte-order marks: status $status, output differs"
+  fi
+done
+
 stdin_text=$(cat "$work/a.txt" "$work/c.txt")$'\n' run missing.reference
 stdin_text= run missing "$work/a.txt" "$work/nothing.txt" "$work/c.txt"
 if [[ $status -eq 1 && $err == "pelm: cannot open '$work/nothing.txt': No such file or directory" ]] &&

@@ -1,12 +1,16 @@
 #!/usr/bin/env bash
 # The packages that scripts/package.sh left in DIST, checked as a user
 # would meet them, and the install of a Linux build directory:
-#   - cmake --install BUILD --prefix P gives P/bin/pelm and the man page;
-#   - the .deb unpacks (dpkg-deb -x) to usr/bin/pelm, the man page, README
-#     and licence under usr/share/doc/pelm, and depends on libc6;
+#   - cmake --install BUILD --prefix P gives P/bin/pelm, the gzipped man
+#     page, and under P/share/doc/pelm the user's README (every file it
+#     links to beside it), the licence, copyright and changelog.gz;
+#   - the .deb unpacks (dpkg-deb -x) to the same under usr/, depends on
+#     libc6, has the version of its changelog's latest entry, and lintian
+#     reports no error or warning on it;
 #   - the .tar.gz holds bin/pelm and the man page;
 #   - the .zip holds pelm.exe, README.txt and LICENSE.txt with CRLF line
-#     ends, and pelm.exe imports system DLLs only;
+#     ends, README.txt's title underlined to its length, and pelm.exe
+#     imports system DLLs only;
 #   - each pelm computes "15 5 10" -> "11 3.7" and names the project's
 #     version; the man page passes groff -man -ww without a word;
 #   - the web .zip holds index.html and LICENSE.txt, and the page, opened
@@ -15,9 +19,8 @@
 #     pelm).
 #
 # Usage: tests/e2e/packages_e2e.sh DIST LINUX_BUILD_DIR
-# Needs dpkg-deb, tar, unzip, groff, wine (for the .zip), Node, npm and
-# chromium (for the web .zip). Exits non-zero
-# on a failure.
+# Needs dpkg-deb, tar, unzip, groff, gzip, lintian, wine (for the .zip),
+# Node, npm and chromium (for the web .zip). Exits non-zero on a failure.
 set -uo pipefail
 
 if [[ $# -ne 2 || ! -d $1 || ! -d $2 ]]; then
@@ -63,30 +66,62 @@ has() {
   if ((${#missing[@]})); then fail "$name lacks ${missing[*]}"; else ok "$name holds $# files"; fi
 }
 
+# man_page_is_clean NAME GZIPPED_PAGE
 man_page_is_clean() {
   local warnings
-  warnings=$(groff -man -ww -z "$2" 2>&1)
+  warnings=$(gzip -dc "$2" | groff -man -ww -z 2>&1)
   if [[ -z $warnings ]]; then ok "$1: groff -man -ww is silent"; else
     fail "$1: groff -man -ww says: $warnings"; fi
 }
 
+# docs_are_the_users NAME DOC_DIR: the README there is the user's: every
+# file it links to is beside it (the developers' README links to the tree).
+docs_are_the_users() {
+  local target missing=()
+  while read -r target; do
+    [[ -e $2/$target ]] || missing+=("$target")
+  done < <(grep -o '](\([^)#]*\))' "$2/README.md" | sed 's/^](//; s/)$//' | grep -v '://')
+  if ((${#missing[@]})); then fail "$1's README links to ${missing[*]}, not installed"
+  elif ! grep -q '^## In a terminal' "$2/README.md"; then fail "$1's README is not the user's"
+  else ok "$1's README is the user's"; fi
+}
+
+documents=(share/man/man1/pelm.1.gz share/doc/pelm/README.md share/doc/pelm/LICENSE
+           share/doc/pelm/copyright share/doc/pelm/changelog.gz)
+
 # ---- cmake --install -------------------------------------------------------
 cmake --install "$build" --prefix "$work/installed" >/dev/null
-has "install" "$work/installed/bin/pelm" "$work/installed/share/man/man1/pelm.1"
+has "install" "$work/installed/bin/pelm" "${documents[@]/#/$work/installed/}"
 computes "installed pelm" "$work/installed/bin/pelm"
-man_page_is_clean "installed man page" "$work/installed/share/man/man1/pelm.1"
+man_page_is_clean "installed man page" "$work/installed/share/man/man1/pelm.1.gz"
+docs_are_the_users "install" "$work/installed/share/doc/pelm"
 
 # ---- .deb --------------------------------------------------------------------
 deb=$(ls "$dist"/pelm_"$version"_*.deb 2>/dev/null | head -n 1)
 if [[ -z $deb ]]; then fail "no .deb in $dist"; else
   dpkg-deb -x "$deb" "$work/deb"
-  has ".deb" "$work/deb/usr/bin/pelm" "$work/deb/usr/share/man/man1/pelm.1" \
-    "$work/deb/usr/share/doc/pelm/README.md" "$work/deb/usr/share/doc/pelm/LICENSE"
+  has ".deb" "$work/deb/usr/bin/pelm" "${documents[@]/#/$work/deb/usr/}"
   computes ".deb's pelm" "$work/deb/usr/bin/pelm"
-  man_page_is_clean ".deb's man page" "$work/deb/usr/share/man/man1/pelm.1"
+  man_page_is_clean ".deb's man page" "$work/deb/usr/share/man/man1/pelm.1.gz"
+  docs_are_the_users ".deb" "$work/deb/usr/share/doc/pelm"
   depends=$(dpkg-deb -f "$deb" Depends)
   if [[ $depends == *libc6* ]]; then ok ".deb depends on: $depends"; else
     fail ".deb's dependencies are '$depends'"; fi
+  # The latest changelog entry names the package's version.
+  package_version=$(dpkg-deb -f "$deb" Version)
+  changelog_version=$(gzip -dc "$work/deb/usr/share/doc/pelm/changelog.gz" |
+    sed -n '1s/^pelm (\([^)]*\)).*/\1/p')
+  if [[ $package_version == "$changelog_version" ]]; then
+    ok ".deb's version $package_version is its changelog's latest"
+  else
+    fail ".deb's version $package_version, its changelog's latest '$changelog_version'"
+  fi
+  # Errors and warnings only: lintian's informational and pedantic tags
+  # are advice, not faults.
+  tags=$(lintian --fail-on none "$deb" 2>/dev/null |
+    grep -E '^[EW]: ')
+  if [[ -z $tags ]]; then ok ".deb: lintian reports no error or warning"; else
+    fail ".deb: lintian reports:"$'\n'"$tags"; fi
 fi
 
 # ---- .tar.gz -------------------------------------------------------------------
@@ -94,7 +129,7 @@ tgz=$(ls "$dist"/pelm-"$version"-Linux-*.tar.gz 2>/dev/null | head -n 1)
 if [[ -z $tgz ]]; then fail "no .tar.gz in $dist"; else
   mkdir -p "$work/tgz" && tar -xzf "$tgz" -C "$work/tgz"
   top=$(basename "$tgz" .tar.gz)
-  has ".tar.gz" "$work/tgz/$top/bin/pelm" "$work/tgz/$top/share/man/man1/pelm.1"
+  has ".tar.gz" "$work/tgz/$top/bin/pelm" "$work/tgz/$top/share/man/man1/pelm.1.gz"
   computes ".tar.gz's pelm" "$work/tgz/$top/bin/pelm"
 fi
 
@@ -104,6 +139,14 @@ if [[ -z $zip ]]; then fail "no .zip in $dist"; else
   unzip -q "$zip" -d "$work/zip"
   top="$work/zip/pelm-$version-win64"
   has ".zip" "$top/pelm.exe" "$top/README.txt" "$top/LICENSE.txt"
+  title=$(sed -n '1s/\r$//p' "$top/README.txt")
+  underline=$(sed -n '2s/\r$//p' "$top/README.txt")
+  if [[ $title == "pelm $version for Windows"* && $underline =~ ^=+$ &&
+        ${#underline} -eq ${#title} ]]; then
+    ok ".zip's README.txt: '$title' underlined to its length"
+  else
+    fail ".zip's README.txt: title '$title', underline '$underline'"
+  fi
   for text in README.txt LICENSE.txt; do
     # Every line ends in CR LF: no LF without its CR.
     if [[ -s $top/$text ]] && ! tr -d '\r' <"$top/$text" | cmp -s - "$top/$text" &&
