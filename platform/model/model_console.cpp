@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <string_view>
 
 #include "platform/model/model_state.hpp"
 
@@ -146,6 +147,17 @@ Handle ModelConsole::GetStdHandle(StdHandle which) {
       return kErrorHandle;
   }
   return 0;
+}
+
+Handle ModelConsole::CreateFileA(const char* name) {
+  auto held = enter("CreateFileA");
+  State& s = *state_;
+  if (s.refusing) return 0;
+  if (name == nullptr || std::string_view(name) != kConsoleOutputName || !s.screenOpens()) {
+    s.lastError = 2;  // ERROR_FILE_NOT_FOUND
+    return 0;
+  }
+  return model::kScreenHandle;
 }
 
 Bool ModelConsole::GetConsoleMode(Handle handle, std::uint32_t* mode) {

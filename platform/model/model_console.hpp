@@ -27,6 +27,8 @@
 //   nothing queued), the idle hook is called; if it queues nothing, the wait
 //   ends as on a time-out (virtual time passes) or the read returns nothing.
 // - SetConsoleCursorPosition moves the window so that the cursor is in it.
+// - CreateFileA(kConsoleOutputName) gives a handle of its own to the same
+//   screen buffer, usable whatever the standard output handle is.
 // - WriteFile on the console screen is processed output (BEL, BS, TAB, CR,
 //   LF interpreted); on an output that is not a console it appends to
 //   standardOutput() (standardError() for the error handle).
@@ -56,6 +58,11 @@ namespace pelm::platform {
 struct ModelConfig {
   bool inputIsConsole = true;
   bool outputIsConsole = true;
+  // The console has a screen buffer, which CreateFileA(kConsoleOutputName)
+  // opens even when standard output is not a console (a process with either
+  // standard stream a console has one). False: a terminal that cannot
+  // address the cursor, which has keys but no screen.
+  bool hasScreen = true;
   // Buffer size in cells, window rectangle inside it, largest window.
   Coord bufferSize{80, 25};
   SmallRect window{0, 0, 79, 24};
@@ -92,6 +99,9 @@ class ModelConsole : public Platform {
 
   // ---- Platform calls -----------------------------------------------------
   Handle GetStdHandle(StdHandle which) override;
+  // The screen handle for kConsoleOutputName while the console has a screen;
+  // 0 otherwise (GetLastError: 2, file not found).
+  Handle CreateFileA(const char* name) override;
   Bool GetConsoleMode(Handle handle, std::uint32_t* mode) override;
   Bool SetConsoleMode(Handle handle, std::uint32_t mode) override;
   Bool GetConsoleScreenBufferInfo(Handle output, ScreenBufferInfo* info) override;
@@ -208,7 +218,7 @@ class ModelConsole : public Platform {
   // them fail as the console fails a call: it has no effect (it neither waits
   // nor calls the idle hook), returns the call's failure value and leaves
   // kRefusedCallError for GetLastError. The failure values: 0 from
-  // GetStdHandle (our "none", which an invalid handle becomes),
+  // GetStdHandle and CreateFileA (our "none", which an invalid handle becomes),
   // GetConsoleWindow, GetSystemMenu, GetWindowLongA, SetWindowLongA,
   // MapVirtualKeyA and FormatMessageA; {0, 0} from
   // GetLargestConsoleWindowSize; WAIT_FAILED from WaitForSingleObject; kFalse

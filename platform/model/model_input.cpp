@@ -61,7 +61,9 @@ Bool ModelConsole::WriteFile(Handle handle, const void* bytes, std::uint32_t cou
     s.lastError = s.config.outputError;
     return kFalse;
   }
-  if (handle == kOutputHandle || handle == kErrorHandle) {
+  if (s.isScreen(handle)) {
+    s.writeProcessed(data, count);
+  } else if (handle == kOutputHandle || handle == kErrorHandle) {
     if (s.config.outputIsConsole) {
       s.writeProcessed(data, count);
     } else {
@@ -133,7 +135,8 @@ Bool ModelConsole::FlushFileBuffers(Handle handle) {
     s.lastError = s.config.outputError;
     return kFalse;
   }
-  const bool known = handle == kInputHandle || handle == kOutputHandle || handle == kErrorHandle;
+  const bool known = handle == kInputHandle || handle == kOutputHandle || handle == kErrorHandle ||
+                     s.isScreen(handle);
   return known ? kTrue : kFalse;
 }
 

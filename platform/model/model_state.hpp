@@ -17,6 +17,7 @@ namespace model {
 constexpr Handle kInputHandle = 0x0C;
 constexpr Handle kOutputHandle = 0x10;
 constexpr Handle kErrorHandle = 0x14;
+constexpr Handle kScreenHandle = 0x18;  // CreateFileA(kConsoleOutputName)
 constexpr WindowHandle kConsoleWindow = 0x20A4;
 constexpr MenuHandle kSystemMenu = 0x30B8;
 // What a process killed by a console control event exits with.
@@ -82,8 +83,12 @@ struct ModelConsole::State {
     return handle == model::kInputHandle && config.inputIsConsole;
   }
   bool isScreen(Handle handle) const {
-    return (handle == model::kOutputHandle || handle == model::kErrorHandle) &&
-           config.outputIsConsole;
+    return ((handle == model::kOutputHandle || handle == model::kErrorHandle) &&
+            config.outputIsConsole) ||
+           (handle == model::kScreenHandle && screenOpens());
+  }
+  bool screenOpens() const {
+    return config.hasScreen && (config.inputIsConsole || config.outputIsConsole);
   }
   bool isWindow(WindowHandle handle) const {
     return handle == model::kConsoleWindow && config.hasWindow;

@@ -1,4 +1,5 @@
 // System calls: poll (the keys, with the wait's time-out), read (the keys),
+// fstat (is the redirected output a regular file?),
 // write (the screen, one per update; BEL for a beep), pipe2 (the wake-up
 // pipe), clock_gettime (CLOCK_MONOTONIC, for the Esc wait), nanosleep,
 // kill (SIGSTOP to suspend), signal + pthread_sigmask + raise (a signal's
@@ -9,6 +10,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -34,6 +36,10 @@ constexpr std::uint64_t kNever = std::numeric_limits<std::uint64_t>::max();
 // How often a job continued in the background looks whether fg gave it the
 // terminal.
 constexpr std::uint64_t kBackgroundLookMillis = 1000;
+// How long after the stream's lines went out the screen on the controlling
+// terminal is drawn anew: a reader of the stream (tee) may have written them
+// on that terminal too.
+constexpr std::uint64_t kRedrawAfterStreamMillis = 100;
 
 // poll's time-out from now until a deadline: -1 for none.
 int pollTimeout(std::uint64_t now, std::uint64_t until) {
@@ -50,6 +56,11 @@ void writeAll(int fd, const std::string& bytes) {
     if (n <= 0) return;  // a terminal that is gone takes nothing more
     done += static_cast<std::size_t>(n);
   }
+}
+
+bool regularFile(int fd) {
+  struct stat info {};
+  return fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
 }
 
 bool readable(int fd) {
@@ -75,12 +86,17 @@ RendererColours rendererColours() {
 
 }  // namespace
 
+int TerminalPlatform::drawingFd(const TerminalOptions& options) {
+  return options.outputIsTerminal ? options.outputFd : options.screenFd;
+}
+
 ModelConfig TerminalPlatform::modelConfig(const TerminalOptions& options) {
   ModelConfig config;
   config.inputIsConsole = options.inputIsTerminal;
   config.outputIsConsole = options.outputIsTerminal;
-  const TerminalSize size =
-      terminalSize(options.outputIsTerminal ? options.outputFd : options.inputFd);
+  const int drawFd = drawingFd(options);
+  config.hasScreen = drawFd >= 0;
+  const TerminalSize size = terminalSize(drawFd >= 0 ? drawFd : options.inputFd);
   // The console starts as large as the terminal, showing all of it.
   const Coord cells{clampToCoord(size.columns), clampToCoord(size.rows)};
   config.bufferSize = cells;
@@ -95,6 +111,9 @@ ModelConfig TerminalPlatform::modelConfig(const TerminalOptions& options) {
 
 TerminalPlatform::TerminalPlatform(const TerminalOptions& options)
     : options_(options),
+      drawFd_(drawingFd(options)),
+      streamMayReachScreen_(drawFd_ >= 0 && !options.outputIsTerminal &&
+                            !regularFile(options.outputFd)),
       model_(modelConfig(options)),
       streams_(options.inputFd, options.outputFd, options.outputClosed),
       renderer_(rendererColours()) {
@@ -130,9 +149,7 @@ TerminalPlatform::~TerminalPlatform() {
   if (wakeWrite_ >= 0) close(wakeWrite_);
 }
 
-int TerminalPlatform::terminalFd() const {
-  return options_.outputIsTerminal ? options_.outputFd : options_.inputFd;
-}
+int TerminalPlatform::terminalFd() const { return drawFd_ >= 0 ? drawFd_ : options_.inputFd; }
 
 // ---- Drawing ------------------------------------------------------------
 
@@ -142,7 +159,7 @@ void TerminalPlatform::render() {
 }
 
 void TerminalPlatform::renderLocked() {
-  if (!options_.outputIsTerminal || finished_ || suspended_) return;
+  if (drawFd_ < 0 || finished_ || suspended_) return;
   // Taken before the snapshot: a change made meanwhile is drawn next time.
   const std::uint64_t generation = model_.generation();
   if (generation == renderedGeneration_ && !redrawOwed_) return;
@@ -151,11 +168,11 @@ void TerminalPlatform::renderLocked() {
       renderer_.render(frame, size_.columns, size_.rows, rowsToShow(frame, size_.rows));
   renderedGeneration_ = generation;
   redrawOwed_ = false;
-  writeAll(options_.outputFd, bytes);
+  writeAll(drawFd_, bytes);
   char restore[64];
   const std::size_t n =
       ScreenRenderer::formatRestoreSequence(restore, sizeof restore, renderer_.rowsDrawn());
-  setRestoreText(options_.outputFd, restore, n);
+  setRestoreText(drawFd_, restore, n);
 }
 
 // A terminal shorter than the window shows the part of it that holds the
@@ -174,6 +191,14 @@ int TerminalPlatform::rowsToShow(const ModelConsole::Snapshot& frame, int termin
   if (cursorRow >= firstRowShown_ + rows) firstRowShown_ = cursorRow - rows + 1;
   firstRowShown_ = std::clamp(firstRowShown_, 0, windowRows - rows);
   return firstRowShown_;
+}
+
+void TerminalPlatform::redrawWhole() {
+  std::lock_guard<std::mutex> held(renderMutex_);
+  redrawAt_ = kNever;
+  renderer_.invalidate();
+  redrawOwed_ = true;
+  renderLocked();
 }
 
 void TerminalPlatform::finish() {
@@ -244,10 +269,12 @@ std::uint32_t TerminalPlatform::waitForKeys(std::uint32_t milliseconds) {
   if (model_.pendingInput() > 0) return kWaitObject0;
   render();
   flushOutput();
+  if (streamWritten_ && streamMayReachScreen_) redrawAt_ = nowMs() + kRedrawAfterStreamMillis;
+  streamWritten_ = false;
   const std::uint64_t deadline = milliseconds == kInfinite ? kNever : nowMs() + milliseconds;
   for (;;) {
     const std::uint64_t now = nowMs();
-    std::uint64_t until = deadline;
+    std::uint64_t until = std::min(deadline, redrawAt_);
     if (const auto escape = decoder_.deadline()) until = std::min(until, *escape);
     if (continuedInBackground_) until = std::min(until, now + kBackgroundLookMillis);
     const int timeout = pollTimeout(now, until);
@@ -266,6 +293,7 @@ std::uint32_t TerminalPlatform::waitForKeys(std::uint32_t milliseconds) {
       decoder_.expire(nowMs(), events_);
       queueEvents();
     }
+    if (redrawAt_ <= nowMs()) redrawWhole();
     if (model_.pendingInput() > 0) return kWaitObject0;
     if (ready == 0 && continuedInBackground_) return kWaitTimeout;
     if (nowMs() >= deadline) return kWaitTimeout;
@@ -335,6 +363,7 @@ Bool TerminalPlatform::WriteFile(Handle handle, const void* bytes, std::uint32_t
     return model_.WriteFile(handle, bytes, count, written);
   }
   if (written) *written = 0;
+  streamWritten_ = true;
   std::lock_guard<std::mutex> held(streamsMutex_);
   if (!streams_.write(bytes, count)) {
     lastError_ = static_cast<std::uint32_t>(streams_.error());

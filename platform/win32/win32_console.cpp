@@ -1,4 +1,5 @@
-// Platform calls used: GetStdHandle, GetConsoleMode, SetConsoleMode, SetLastError,
+// Platform calls used: GetStdHandle, CreateFileA (CONOUT$), GetConsoleMode,
+// SetConsoleMode, SetLastError,
 // GetConsoleScreenBufferInfo, GetLargestConsoleWindowSize,
 // SetConsoleScreenBufferSize, SetConsoleWindowInfo, GetConsoleCursorInfo,
 // SetConsoleCursorInfo, SetConsoleCursorPosition, SetConsoleTextAttribute,
@@ -39,6 +40,16 @@ Bool Win32Platform::refuseNotConsole() {
 
 Handle Win32Platform::GetStdHandle(StdHandle which) {
   return win32::fromHandle(::GetStdHandle(static_cast<DWORD>(static_cast<int>(which))));
+}
+
+// The console's screen buffer, the one that shows the calculator when
+// standard output is a file or a pipe. Shared for reading and writing, as
+// the console itself and other programs keep it open.
+Handle Win32Platform::CreateFileA(const char* name) {
+  if (name == nullptr) return 0;
+  return win32::fromHandle(::CreateFileA(name, GENERIC_READ | GENERIC_WRITE,
+                                         FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                         0, nullptr));
 }
 
 Bool Win32Platform::GetConsoleMode(Handle handle, std::uint32_t* mode) {
