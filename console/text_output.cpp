@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <climits>
 
+#include "console/entry_record.hpp"
 #include "console/output_failure.hpp"
 #include "console/screen_geometry.hpp"
 
@@ -342,13 +343,17 @@ void writeConsoleText(std::string_view bytes, int flags) {
 }
 
 void writeText(files::FileNumber fileNumber, std::string_view bytes, EndAction endAction) {
-  if (!bytes.empty())
+  if (!bytes.empty()) {
     writeToSlot(fileNumber, bytes.data(), static_cast<std::int64_t>(bytes.size()));
+    if (fileNumber == 0) recordText(bytes);
+  }
   writeNewline(fileNumber, endAction);
 }
 
 void writeNewline(files::FileNumber fileNumber, EndAction endAction) {
-  if (endAction == EndAction::LineBreak) writeToSlot(fileNumber, "\r\n", 2);
+  if (endAction != EndAction::LineBreak) return;
+  writeToSlot(fileNumber, "\r\n", 2);
+  if (fileNumber == 0) recordLineEnd();
 }
 
 // Only the cursor moves: the cells it passes keep what they show. Numbered
@@ -356,6 +361,9 @@ void writeNewline(files::FileNumber fileNumber, EndAction endAction) {
 void moveToColumn(files::FileNumber fileNumber, int column) {
   if (fileNumber != 0) return;
   files::FileSlot& slot = ensureConsoleSlot();
+  // A record of the session takes the spaces the screen shows as cells
+  // passed; on a terminal that cannot address the cursor they are written.
+  recordColumn(column);
   if (const ScreenState& screen = screenState(); screen.geometryLoaded && !screen.outputIsConsole) {
     // Output that is not a console has no cursor: every console call below
     // would be refused, and only the slot's column and the cleared pending
@@ -374,7 +382,7 @@ void moveToColumn(files::FileNumber fileNumber, int column) {
   getScreenSize(&width, nullptr);
   if (column > width) column %= width;
   if (x > column) {
-    writeNewline(0, EndAction::LineBreak);
+    writeToSlot(0, "\r\n", 2);  // the screen's row ends, not the record's line
     moveCursor(0, column, CursorVisibility::Keep);
   } else {
     moveCursor(0, column <= 0 ? 1 : column, CursorVisibility::Keep);
