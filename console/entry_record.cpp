@@ -15,11 +15,18 @@ namespace {
 struct RecordState {
   RecordMode mode = RecordMode::None;
   platform::Handle stream = 0;
-  std::string line;  // RecordMode::Stream: the line so far
+  std::string line;  // with a stream: the line so far
   int length = 0;    // bytes on the line so far
 };
 
 RecordState record;
+
+bool keepsLines() {
+  return record.mode == RecordMode::Stream || record.mode == RecordMode::InlineAndStream;
+}
+bool writesSpaces() {
+  return record.mode == RecordMode::Inline || record.mode == RecordMode::InlineAndStream;
+}
 
 // One line, in as few writes as the stream takes.
 void writeLine(const std::string& line) {
@@ -58,7 +65,7 @@ int spacesToColumn(int length, int column) {
 
 void recordText(std::string_view text) {
   if (record.mode == RecordMode::None) return;
-  if (record.mode == RecordMode::Stream) record.line.append(text);
+  if (keepsLines()) record.line.append(text);
   record.length = static_cast<int>(
       std::min<std::size_t>(static_cast<std::size_t>(record.length) + text.size(), INT_MAX / 2));
 }
@@ -67,17 +74,14 @@ void recordColumn(int column) {
   if (record.mode == RecordMode::None) return;
   const int spaces = spacesToColumn(record.length, column);
   if (spaces <= 0) return;
-  if (record.mode == RecordMode::Stream) {
-    record.line.append(static_cast<std::size_t>(spaces), ' ');
-  } else {
-    writeConsoleText(std::string(static_cast<std::size_t>(spaces), ' '), 0);
-  }
+  if (keepsLines()) record.line.append(static_cast<std::size_t>(spaces), ' ');
+  if (writesSpaces()) writeConsoleText(std::string(static_cast<std::size_t>(spaces), ' '), 0);
   record.length += spaces;
 }
 
 void recordLineEnd() {
   if (record.mode == RecordMode::None) return;
-  if (record.mode == RecordMode::Stream) {
+  if (keepsLines()) {
     record.line += "\r\n";
     writeLine(record.line);
     record.line.clear();

@@ -7,10 +7,10 @@
 // column, one when the text reaches it; the results; CR LF.
 //   "15 5 10" typed, results 11 and 3.7 at column 16
 //   -> "15 5 10        11 3.7 \r\n" on the stream
-// On a terminal that cannot address the cursor the stream is the terminal
-// itself (RecordMode::Inline): the text reaches it as it is written, the
-// entry as it is typed, and only the spaces to the results' column are
-// written here.
+// On a terminal that cannot address the cursor the text reaches it as it is
+// written, the entry as it is typed, and only the spaces to the results'
+// column are written here (RecordMode::Inline); the stream is that terminal,
+// or, with output redirected, gets the record as well (InlineAndStream).
 #pragma once
 
 #include <string_view>
@@ -20,13 +20,14 @@
 namespace pelm::console {
 
 enum class RecordMode {
-  None,    // no record: the screen alone, or a batch run
-  Stream,  // lines kept here, each written to the stream at its end
-  Inline,  // the output is the stream; only the spaces to a column are added
+  None,             // no record: the screen alone, or a batch run
+  Stream,           // lines kept here, each written to the stream at its end
+  Inline,           // the output is the line terminal: spaces to a column added
+  InlineAndStream,  // both: the line terminal, and the record to the stream
 };
 
 // Starts the record (screen_geometry, when it finds the streams); `stream`
-// is the standard output's handle for RecordMode::Stream.
+// is the standard output's handle, for the modes with a stream.
 void startRecord(RecordMode mode, platform::Handle stream = 0);
 RecordMode recordMode();
 void resetEntryRecord();  // tests: back to process start
@@ -36,8 +37,8 @@ void resetEntryRecord();  // tests: back to process start
 void recordText(std::string_view text);
 // Spaces up to `column` (1-based), at least one after text.
 void recordColumn(int column);
-// The line ends: CR LF, and with RecordMode::Stream the line goes out. A
-// write the stream refuses ends the run (output_failure.hpp).
+// The line ends: CR LF, and with a stream the line goes out. A write the
+// stream refuses ends the run (output_failure.hpp).
 void recordLineEnd();
 
 // How many spaces take a line of `length` bytes to `column`: the cells

@@ -270,7 +270,8 @@ void echoLineInto(std::string& line) {
 }
 
 ErrorCode editLineInto(std::string& line) {
-  if (recordMode() == RecordMode::Inline) {
+  if (const RecordMode mode = recordMode();
+      mode == RecordMode::Inline || mode == RecordMode::InlineAndStream) {
     try {
       echoLineInto(line);
     } catch (const std::bad_alloc&) {

@@ -49,15 +49,19 @@ void forEachPage(Call call) {
 // Keys from the console, standard output a file or a pipe: the calculator
 // is shown on the console's own screen, and the stream gets the session's
 // record. A console without a screen (a terminal that cannot address the
-// cursor) shows the output stream itself, line by line.
+// cursor) shows the lines as they are typed, on itself when it opens (the
+// stream then gets the record), else on the stream.
 void useConsoleScreen(platform::Handle stream) {
-  const platform::Handle screen = platform::current().CreateFileA(platform::kConsoleOutputName);
-  if (screen != 0) {
-    state.outputPages[0] = screen;
-    startRecord(RecordMode::Stream, stream);
-  } else {
+  auto& p = platform::current();
+  const platform::Handle console = p.CreateFileA(platform::kConsoleOutputName);
+  if (console == 0) {
     startRecord(RecordMode::Inline);
+    return;
   }
+  state.outputPages[0] = console;
+  std::uint32_t mode = 0;
+  const bool screen = p.GetConsoleMode(console, &mode) != platform::kFalse;
+  startRecord(screen ? RecordMode::Stream : RecordMode::InlineAndStream, stream);
 }
 
 // The handles, taken once, at the first getConsoleHandle. Apart from it

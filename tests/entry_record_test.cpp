@@ -158,6 +158,20 @@ TEST(EntryRecord, WithoutAScreenTheSessionRunsLineByLine) {
   }
 }
 
+// The same terminal with output redirected: it shows the lines as they are
+// typed, and the stream gets the record, as with a screen.
+TEST(EntryRecord, WithoutAScreenAndOutputRedirectedTheTerminalShowsTheLines) {
+  auto config = keysWithoutAScreen();
+  config.hasLineTerminal = true;
+  Scenario s(config);
+  typeTheEditedSession(s);
+  s.run();
+  EXPECT_EQ(s.model().terminalOutput(), kBanner +
+                                            "15 5 10        11 3.7 \r\n"
+                                            "15 5 1\b\b1 \b\b1\r\n");
+  EXPECT_EQ(s.model().standardOutput(), kBanner + "15 5 10        11 3.7 \r\n15 51\r\n");
+}
+
 TEST(EntryRecord, SpacesToColumnHeaderExamples) {
   EXPECT_EQ(console::spacesToColumn(7, 16), 8);
   EXPECT_EQ(console::spacesToColumn(15, 16), 1);

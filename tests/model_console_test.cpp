@@ -225,6 +225,19 @@ TEST(ModelConsole, ConsoleOutputOpensTheScreenWhateverTheOutputIs) {
     EXPECT_EQ(other.CreateFileA(kConsoleOutputName), 0u);
     EXPECT_EQ(other.GetConsoleScreenBufferInfo(screen, &info), kFalse);
   }
+
+  // A line terminal takes bytes, unchanged, and no console call.
+  ModelConfig line = noScreen;
+  line.hasLineTerminal = true;
+  ModelConsole dumb(line);
+  const Handle terminal = dumb.CreateFileA(kConsoleOutputName);
+  ASSERT_NE(terminal, 0u);
+  EXPECT_EQ(dumb.GetConsoleMode(terminal, &n), kFalse);
+  EXPECT_EQ(dumb.GetConsoleScreenBufferInfo(terminal, &info), kFalse);
+  ASSERT_EQ(dumb.WriteFile(terminal, "a\b\r\n", 4, &n), kTrue);
+  EXPECT_EQ(dumb.terminalOutput(), "a\b\r\n");
+  EXPECT_EQ(dumb.standardOutput(), "");
+  EXPECT_EQ(dumb.FlushFileBuffers(terminal), kTrue);
 }
 
 TEST_F(ModelConsoleTest, WriteFileOnTheConsoleIsProcessedOutput) {

@@ -153,11 +153,11 @@ Handle ModelConsole::CreateFileA(const char* name) {
   auto held = enter("CreateFileA");
   State& s = *state_;
   if (s.refusing) return 0;
-  if (name == nullptr || std::string_view(name) != kConsoleOutputName || !s.screenOpens()) {
-    s.lastError = 2;  // ERROR_FILE_NOT_FOUND
-    return 0;
-  }
-  return model::kScreenHandle;
+  const bool console = name != nullptr && std::string_view(name) == kConsoleOutputName;
+  if (console && s.screenOpens()) return model::kScreenHandle;
+  if (console && s.isLineTerminal(model::kLineTerminalHandle)) return model::kLineTerminalHandle;
+  s.lastError = 2;  // ERROR_FILE_NOT_FOUND
+  return 0;
 }
 
 Bool ModelConsole::GetConsoleMode(Handle handle, std::uint32_t* mode) {

@@ -28,7 +28,8 @@
 //   ends as on a time-out (virtual time passes) or the read returns nothing.
 // - SetConsoleCursorPosition moves the window so that the cursor is in it.
 // - CreateFileA(kConsoleOutputName) gives a handle of its own to the same
-//   screen buffer, usable whatever the standard output handle is.
+//   screen buffer, usable whatever the standard output handle is; on a
+//   console without a screen, the line terminal if there is one.
 // - WriteFile on the console screen is processed output (BEL, BS, TAB, CR,
 //   LF interpreted); on an output that is not a console it appends to
 //   standardOutput() (standardError() for the error handle).
@@ -63,6 +64,10 @@ struct ModelConfig {
   // standard stream a console has one). False: a terminal that cannot
   // address the cursor, which has keys but no screen.
   bool hasScreen = true;
+  // With hasScreen false: CreateFileA(kConsoleOutputName) opens that
+  // terminal all the same, as a device that takes bytes (terminalOutput())
+  // and refuses every console call; false: it opens nothing.
+  bool hasLineTerminal = false;
   // Buffer size in cells, window rectangle inside it, largest window.
   Coord bufferSize{80, 25};
   SmallRect window{0, 0, 79, 24};
@@ -200,6 +205,7 @@ class ModelConsole : public Platform {
   std::vector<BeepRecord> beeps() const;
   std::uint64_t virtualMillis() const;
   std::string standardOutput() const;  // bytes given to WriteFile
+  std::string terminalOutput() const;  // the same for the line terminal
   std::string standardError() const;   // the same for the error handle
   std::size_t standardInputLeft() const;
   bool processEnded() const;

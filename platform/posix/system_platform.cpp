@@ -18,7 +18,8 @@ namespace pelm::platform {
 // to its file or pipe; keys from the terminal with output redirected draw
 // the screen on the controlling terminal. A terminal that cannot address the
 // cursor is no screen: its output is a stream like a file's, so it shows the
-// lines a file would hold.
+// lines a file would hold; with output redirected it is opened all the same,
+// to show the lines as they are typed.
 std::unique_ptr<Platform> createSystemPlatform() {
   const bool outputClosed = claimStandardDescriptors();
   const bool addressable = canAddressCursor(std::getenv("TERM"));
@@ -29,8 +30,14 @@ std::unique_ptr<Platform> createSystemPlatform() {
   if (!options.inputIsTerminal && !options.outputIsTerminal) {
     return std::make_unique<RedirectedPlatform>(outputClosed);
   }
-  if (options.inputIsTerminal && !options.outputIsTerminal && addressable) {
-    options.screenFd = ::open("/dev/tty", O_WRONLY | O_NOCTTY | O_CLOEXEC);
+  if (options.inputIsTerminal && !options.outputIsTerminal) {
+    // A terminal without cursor addressing that is the output itself takes
+    // the lines there, once.
+    if (addressable) {
+      options.screenFd = ::open("/dev/tty", O_WRONLY | O_NOCTTY | O_CLOEXEC);
+    } else if (isatty(1) != 1) {
+      options.lineFd = ::open("/dev/tty", O_WRONLY | O_NOCTTY | O_CLOEXEC);
+    }
   }
   return std::make_unique<TerminalPlatform>(options);
 }

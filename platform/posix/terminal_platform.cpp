@@ -18,6 +18,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <limits>
+#include <string_view>
 
 #include "platform/posix/sleep.hpp"
 
@@ -30,6 +31,10 @@ std::uint64_t nowMs() {
   return static_cast<std::uint64_t>(t.tv_sec) * 1000u +
          static_cast<std::uint64_t>(t.tv_nsec) / 1000000u;
 }
+
+// CreateFileA's handle for TerminalOptions::lineFd; the model has no such
+// handle, so every console call refuses it.
+constexpr Handle kLineTerminal = 0x7C01;
 
 // No deadline: a wait that ends only when something happens.
 constexpr std::uint64_t kNever = std::numeric_limits<std::uint64_t>::max();
@@ -351,8 +356,19 @@ Bool TerminalPlatform::ReadFile(Handle handle, void* bytes, std::uint32_t count,
 
 // ---- Output -------------------------------------------------------------
 
+Handle TerminalPlatform::CreateFileA(const char* name) {
+  const Handle handle = model_.CreateFileA(name);
+  if (handle != 0 || options_.lineFd < 0 || drawFd_ >= 0 || name == nullptr) return handle;
+  return std::string_view(name) == kConsoleOutputName ? kLineTerminal : 0;
+}
+
 Bool TerminalPlatform::WriteFile(Handle handle, const void* bytes, std::uint32_t count,
                                  std::uint32_t* written) {
+  if (handle == kLineTerminal && options_.lineFd >= 0) {
+    writeAll(options_.lineFd, std::string(static_cast<const char*>(bytes), count));
+    if (written) *written = count;
+    return kTrue;
+  }
   if (handle == model_.GetStdHandle(StdHandle::Error)) {
     // The process's own standard error, not the model's.
     const std::size_t n = writeStandardError(bytes, count);
@@ -374,6 +390,7 @@ Bool TerminalPlatform::WriteFile(Handle handle, const void* bytes, std::uint32_t
 }
 
 Bool TerminalPlatform::FlushFileBuffers(Handle handle) {
+  if (handle == kLineTerminal && options_.lineFd >= 0) return kTrue;
   if (handle != outputHandle_) return model_.FlushFileBuffers(handle);
   if (options_.outputIsTerminal) {
     render();

@@ -15,7 +15,8 @@
 // - keys from the terminal and standard output a file or a pipe: the screen
 //   is drawn on the terminal given as screenFd (the controlling terminal),
 //   which CreateFileA(kConsoleOutputName) opens, and WriteFile on the output
-//   handle goes to the stream; without a screenFd there is no screen;
+//   handle goes to the stream; without a screenFd there is no screen, and
+//   a lineFd is a terminal that takes the lines as they are typed;
 // - either stream redirected: WriteFile on the output handle and ReadFile on
 //   the input handle go to the real streams, buffered, output flushed before
 //   a read would block;
@@ -62,6 +63,10 @@ struct TerminalOptions {
   // (the controlling terminal, open for writing; the platform does not close
   // it). -1: no screen, as on a terminal that cannot address the cursor.
   int screenFd = -1;
+  // Without a screenFd: the controlling terminal when it cannot address the
+  // cursor. CreateFileA(kConsoleOutputName) opens it as a plain device,
+  // which takes bytes (written at once) and refuses console calls. -1: none.
+  int lineFd = -1;
   // Descriptor 1 was closed when the program started (it now holds
   // /dev/null): every write to the redirected output fails.
   bool outputClosed = false;
@@ -78,7 +83,7 @@ class TerminalPlatform : public Platform {
   TerminalPlatform& operator=(const TerminalPlatform&) = delete;
 
   Handle GetStdHandle(StdHandle which) override { return model_.GetStdHandle(which); }
-  Handle CreateFileA(const char* name) override { return model_.CreateFileA(name); }
+  Handle CreateFileA(const char* name) override;
   Bool GetConsoleMode(Handle handle, std::uint32_t* mode) override {
     return model_.GetConsoleMode(handle, mode);
   }

@@ -310,6 +310,18 @@ for term in dumb unset; do
     cat -v "$WORK/$name/bytes" >&2
   fi
 done
+# With output to a file the terminal shows the same lines, and the file gets
+# the record, as with a screen.
+start line_file 80 24 "sleep 0.5; exec env TERM=dumb '$PELM' >record.txt"
+t pipe-pane -t line_file -o "cat >'$WORK/line_file/bytes'"
+wait_until shows line_file '^Corrected: perm cond' || fail "line_file: no banner"
+type_edited line_file
+expect line_file line_by_line
+wait_until cmp -s "$WORK/line_file/record.txt" "$WORK/record.expected" || {
+  fail "line_file: the file is not the record of the entries"
+  diff <(od -c "$WORK/record.expected") <(od -c "$WORK/line_file/record.txt") >&2
+}
+if grep -q $'\e' "$WORK/line_file/bytes"; then fail "line_file: an escape sequence was written"; fi
 
 if [ "$FAILED" -ne 0 ]; then
   echo "tmux end-to-end: FAILED" >&2

@@ -335,6 +335,38 @@ TEST_F(TerminalPlatformTest, RedirectedOutputWithAScreenDrawsOnTheTerminal) {
   close(fds[1]);
 }
 
+// Keys from a terminal that cannot address the cursor, output a pipe: the
+// terminal opens as a plain device, which takes bytes at once and no
+// console call, and nothing else is written on it.
+TEST_F(TerminalPlatformTest, RedirectedOutputWithALineTerminalWritesItBytes) {
+  Pty pty;
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  TerminalOptions options = onTerminal(pty);
+  options.outputFd = fds[1];
+  options.outputIsTerminal = false;
+  options.lineFd = pty.slave;
+  {
+    TerminalPlatform platform(options);
+    const Handle line = platform.CreateFileA(kConsoleOutputName);
+    ASSERT_NE(line, 0u);
+    EXPECT_NE(line, platform.GetStdHandle(StdHandle::Output));
+    std::uint32_t mode = 0;
+    EXPECT_FALSE(platform.GetConsoleMode(line, &mode));
+    ScreenBufferInfo info;
+    EXPECT_FALSE(platform.GetConsoleScreenBufferInfo(line, &info));
+    std::uint32_t written = 0;
+    EXPECT_TRUE(platform.WriteFile(line, "15 5 1\b", 7, &written));
+    EXPECT_EQ(written, 7u);
+    EXPECT_TRUE(platform.FlushFileBuffers(line));
+    EXPECT_EQ(platform.WaitForSingleObject(platform.GetStdHandle(StdHandle::Input), 20),
+              kWaitTimeout);
+    EXPECT_EQ(pty.output(), "15 5 1\b") << "no screen, no escape sequence";
+  }
+  close(fds[0]);
+  close(fds[1]);
+}
+
 TEST(CursorAddressing, DumbAndUnsetTerminalsRunLineByLine) {
   struct Case {
     const char* term;
