@@ -45,6 +45,9 @@ inline PtySession startInPty(const char* pelm) {
   session.pid = forkpty(&session.master, nullptr, nullptr, &size);
   if (session.pid == 0) {
     if (chdir(dir) != 0) _exit(127);
+    // The screen is measured: a TERM left unset (CI) would run pelm line
+    // by line.
+    setenv("TERM", "xterm", 1);
     execl(pelm, pelm, static_cast<char*>(nullptr));
     _exit(127);
   }

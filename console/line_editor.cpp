@@ -11,8 +11,10 @@
 #include <string>
 #include <string_view>
 
+#include "console/entry_record.hpp"
 #include "console/field_reader.hpp"
 #include "console/key_queue.hpp"
+#include "console/line_echo.hpp"
 #include "console/screen_geometry.hpp"
 #include "console/text_output.hpp"
 #include "files/file_device.hpp"
@@ -63,6 +65,12 @@ KeyCode codeFromKeyString(const std::string& s) {
   return static_cast<std::uint8_t>(s[1]) * 256 + 255;
 }
 
+KeyCode waitForKey() {
+  waitUntilKeyAvailable();
+  const std::string s = readKeyString();
+  return s.empty() ? kNoKey : codeFromKeyString(s);
+}
+
 // One line being edited. Byte i of the line lies i cells after the line's
 // first cell, wrapping from column W to column 1 of the next row; the cursor
 // stands on the cell of byte pos.
@@ -93,12 +101,6 @@ class EditSession {
   std::string& line() { return line_; }
 
  private:
-  static KeyCode waitForKey() {
-    waitUntilKeyAvailable();
-    const std::string s = readKeyString();
-    return s.empty() ? kNoKey : codeFromKeyString(s);
-  }
-
   // False only when the line could not grow.
   bool act(KeyCode code) {
     const std::int64_t length = static_cast<std::int64_t>(line_.size());
@@ -255,7 +257,32 @@ class EditSession {
   int col_ = 0;
 };
 
+// The line typed on a terminal that cannot address the cursor: each key's
+// change echoed on the output as it comes, the cursor left behind the line.
+void echoLineInto(std::string& line) {
+  LineEcho echo;
+  for (;;) {
+    const KeyCode code = waitForKey();
+    if (code == kNoKey) continue;
+    if (code == kKeyEnter || code == kKeyLineFeed) break;
+    const LineEcho::Echo change = echo.apply(code);
+    writeConsoleText(change.bytes, 0);
+    if (change.beep) beep();
+  }
+  writeConsoleText(echo.finish(), 0);
+  line = echo.line();
+}
+
 ErrorCode editLineInto(std::string& line) {
+  if (const RecordMode mode = recordMode();
+      mode == RecordMode::Inline || mode == RecordMode::InlineAndStream) {
+    try {
+      echoLineInto(line);
+    } catch (const std::bad_alloc&) {
+      return ErrorCode::NoMemory;
+    }
+    return ErrorCode::Success;
+  }
   EditSession session;
   const bool fits = session.run();
   line = std::move(session.line());
@@ -283,6 +310,7 @@ ErrorCode readConsoleLine(std::string_view prompt, bool addQuestionMark, bool ad
   if (addQuestionMark) writeText(0, "? ", EndAction::None);
   std::string line;
   if (editLineInto(line) != ErrorCode::Success) return ErrorCode::NoMemory;
+  recordText(line);
   if (addNewline) writeNewline(0, EndAction::LineBreak);
   setInputText(std::move(line));
   return ErrorCode::Success;

@@ -1,7 +1,9 @@
 // The line input: one line typed and edited at the cursor (insert, Left,
 // Right, Home, End, Up, Down, Backspace, Delete, Esc, Tab, Enter), handed to
 // the field reader. When standard input is not a console nothing is echoed:
-// the fields are read from the standard input stream instead.
+// the fields are read from the standard input stream instead. On a console
+// without a screen (a terminal that cannot address the cursor) the keys are
+// echoed with characters and backspaces (line_echo.hpp).
 //   lineInput("", false, false) -> Success; after Enter the cursor stands
 //   directly behind the typed text on the same row.
 #pragma once

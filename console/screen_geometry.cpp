@@ -1,4 +1,5 @@
-// Platform calls used here: GetStdHandle, GetConsoleMode, SetConsoleMode,
+// Platform calls used here: GetStdHandle, CreateFileA (the console's screen
+// when standard output is not it), GetConsoleMode, SetConsoleMode,
 // GetConsoleScreenBufferInfo, GetLargestConsoleWindowSize,
 // SetConsoleScreenBufferSize, SetConsoleWindowInfo, GetConsoleCursorInfo,
 // SetConsoleCursorInfo, SetConsoleCursorPosition. Their results are ignored
@@ -7,6 +8,7 @@
 
 #include <algorithm>
 
+#include "console/entry_record.hpp"
 #include "console/text_output.hpp"
 
 namespace pelm::console {
@@ -44,6 +46,24 @@ void forEachPage(Call call) {
   }
 }
 
+// Keys from the console, standard output a file or a pipe: the calculator
+// is shown on the console's own screen, and the stream gets the session's
+// record. A console without a screen (a terminal that cannot address the
+// cursor) shows the lines as they are typed, on itself when it opens (the
+// stream then gets the record), else on the stream.
+void useConsoleScreen(platform::Handle stream) {
+  auto& p = platform::current();
+  const platform::Handle console = p.CreateFileA(platform::kConsoleOutputName);
+  if (console == 0) {
+    startRecord(RecordMode::Inline);
+    return;
+  }
+  state.outputPages[0] = console;
+  std::uint32_t mode = 0;
+  const bool screen = p.GetConsoleMode(console, &mode) != platform::kFalse;
+  startRecord(screen ? RecordMode::Stream : RecordMode::InlineAndStream, stream);
+}
+
 // The handles, taken once, at the first getConsoleHandle. Apart from it
 // because nearly every console call asks for a handle, and the rest of the
 // time it is a lookup.
@@ -52,13 +72,13 @@ void openHandles() {
   auto& p = platform::current();
   state.input = p.GetStdHandle(platform::StdHandle::Input);
   const platform::Handle output = p.GetStdHandle(platform::StdHandle::Output);
-  std::uint32_t mode = 0;
-  // Processed input turns Ctrl+C into a control event instead of a key.
-  if (state.input != 0 && p.GetConsoleMode(state.input, &mode)) {
-    p.SetConsoleMode(state.input, mode | platform::kEnableProcessedInput);
-  }
   state.outputPages[0] = output;
   state.activePage = 0;
+  std::uint32_t mode = 0;
+  if (state.input == 0 || !p.GetConsoleMode(state.input, &mode)) return;
+  // Processed input turns Ctrl+C into a control event instead of a key.
+  p.SetConsoleMode(state.input, mode | platform::kEnableProcessedInput);
+  if (!p.GetConsoleMode(output, &mode)) useConsoleScreen(output);
 }
 
 // The view becomes the whole screen and the cursor goes to its top-left
@@ -77,7 +97,10 @@ void resetViewRange() {
 
 ScreenState& screenState() { return state; }
 
-void resetScreenState() { state = ScreenState{}; }
+void resetScreenState() {
+  state = ScreenState{};
+  resetEntryRecord();
+}
 
 platform::Handle getConsoleHandle(bool wantInput) {
   if (!state.handlesReady) openHandles();

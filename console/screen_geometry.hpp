@@ -55,7 +55,10 @@ enum class CursorVisibility : std::int8_t { Keep = -1, Hide = 0, Show = 1 };
 
 // The standard input handle (wantInput) or the active output page's handle.
 // The first call takes both and turns on processed input, so that Ctrl+C is
-// a control event rather than a key.
+// a control event rather than a key. With keys from a console and standard
+// output a file or a pipe, the output page is the console's own screen
+// (CreateFileA), or its line terminal when it has no screen, and the
+// standard output gets the session's record (entry_record.hpp).
 platform::Handle getConsoleHandle(bool wantInput);
 
 // Reads the geometry from the console again, unless setScreenSize has frozen

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <climits>
 
+#include "console/entry_record.hpp"
 #include "console/output_failure.hpp"
 #include "console/screen_geometry.hpp"
 
@@ -347,8 +348,10 @@ void writeConsoleText(std::string_view bytes, int flags) {
 }
 
 void writeText(files::FileNumber fileNumber, std::string_view bytes, EndAction endAction) {
-  if (!bytes.empty())
+  if (!bytes.empty()) {
     writeToSlot(fileNumber, bytes.data(), static_cast<std::int64_t>(bytes.size()));
+    if (fileNumber == 0) recordText(bytes);
+  }
   writeNewline(fileNumber, endAction);
 }
 
@@ -357,6 +360,7 @@ void writeNewline(files::FileNumber fileNumber, EndAction endAction) {
   text.owingLineBreak = fileNumber == 0;
   writeToSlot(fileNumber, "\r\n", 2);
   text.owingLineBreak = false;
+  if (fileNumber == 0) recordLineEnd();
 }
 
 // Only the cursor moves: the cells it passes keep what they show. Numbered
@@ -364,6 +368,9 @@ void writeNewline(files::FileNumber fileNumber, EndAction endAction) {
 void moveToColumn(files::FileNumber fileNumber, int column) {
   if (fileNumber != 0) return;
   files::FileSlot& slot = ensureConsoleSlot();
+  // A record of the session takes the spaces the screen shows as cells
+  // passed; on a terminal that cannot address the cursor they are written.
+  recordColumn(column);
   if (const ScreenState& screen = screenState(); screen.geometryLoaded && !screen.outputIsConsole) {
     // Output that is not a console has no cursor: every console call below
     // would be refused, and only the slot's column and the cleared pending
@@ -383,7 +390,7 @@ void moveToColumn(files::FileNumber fileNumber, int column) {
   if (column > width) column %= width;
   if (x > column) {
     // Not writeNewline: the cursor goes on to the next row at once, even on
-    // a screen of one row.
+    // a screen of one row, and the screen's row ends, not the record's line.
     writeToSlot(0, "\r\n", 2);
     moveCursor(0, column, CursorVisibility::Keep);
   } else {

@@ -41,6 +41,8 @@ void writeConsoleText(std::string_view text, int flags = 0);
 
 // The bytes to file fileNumber (0, the console: through writeConsoleText),
 // the slot's column following them; then, for EndAction::LineBreak, "\r\n".
+// The console's text and line ends are also the session's record
+// (entry_record.hpp), when there is one.
 void writeText(files::FileNumber fileNumber, std::string_view text, EndAction endAction);
 // "\r\n" to file fileNumber for EndAction::LineBreak; nothing for None. On
 // a console screen of one row the row it ends stays in view: the scroll to
@@ -51,7 +53,9 @@ void writeNewline(files::FileNumber fileNumber, EndAction endAction);
 // when it stands beyond it already; the cells passed keep what they show.
 // A column beyond the screen's width counts modulo the width; 0 or less is
 // column 1 of the next row. Output that is not a console only sets the
-// slot's column (1 for 0 or less). Numbered files are left alone.
+// slot's column (1 for 0 or less). Numbered files are left alone. A record
+// of the session gets spaces to the column (entry_record.hpp); on a terminal
+// that cannot address the cursor they are written to it.
 //   cursor at column 12: moveToColumn(0, 16) -> column 16, same row
 //   cursor at column 20: moveToColumn(0, 16) -> column 16 of the next row
 void moveToColumn(files::FileNumber fileNumber, int column);

@@ -135,6 +135,9 @@ constexpr std::uint32_t kMfByCommand = 0x0000;
 constexpr int kGwlStyle = -16;
 constexpr std::int32_t kWsMaximizeBox = 0x00010000;
 
+// The console's screen buffer, by the device name it has on Windows.
+constexpr const char* kConsoleOutputName = "CONOUT$";
+
 // WaitForSingleObject: the time-out that never ends, and the results.
 constexpr std::uint32_t kInfinite = 0xFFFFFFFF;
 constexpr std::uint32_t kWaitObject0 = 0;
@@ -146,6 +149,15 @@ class Platform {
 
   // Handles and modes.
   virtual Handle GetStdHandle(StdHandle which) = 0;
+  // Opens the console device `name` for reading and writing. Only
+  // kConsoleOutputName is asked for: the console's screen buffer, which a
+  // process whose keys come from the console has even when its standard
+  // output is a file or a pipe. 0 when there is none (no console, or a
+  // terminal that cannot address the cursor).
+  //   standard output a pipe, keys from a console:
+  //   CreateFileA(kConsoleOutputName) -> a screen handle; GetStdHandle(Output)
+  //   stays the pipe
+  virtual Handle CreateFileA(const char* name) = 0;
   virtual Bool GetConsoleMode(Handle handle, std::uint32_t* mode) = 0;
   virtual Bool SetConsoleMode(Handle handle, std::uint32_t mode) = 0;
 

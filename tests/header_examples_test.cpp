@@ -112,6 +112,7 @@ TEST_F(HeaderExamples, ScreenWindowAndConversions) {
 
 TEST_F(HeaderExamples, ScreenSizeWhenOutputIsNotAConsole) {
   platform::ModelConfig config;
+  config.inputIsConsole = false;  // no console at all: keys would bring its screen
   config.outputIsConsole = false;
   install(config);
   int cols = 0;

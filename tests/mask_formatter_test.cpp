@@ -246,6 +246,7 @@ TEST(MaskFormatter, WidestFieldsStayInsideTheTextBuffer) {
 
 platform::ModelConfig redirectedOutput() {
   platform::ModelConfig config;
+  config.inputIsConsole = false;  // no console at all: keys would bring its screen
   config.outputIsConsole = false;
   return config;
 }

@@ -66,6 +66,7 @@ const std::vector<RefusableCall>& refusableCalls() {
   constexpr std::uint64_t kWaitFailed = 0xFFFFFFFF;
   static const std::vector<RefusableCall> calls = {
       {"GetStdHandle", [](M& m, S&) { return m.GetStdHandle(StdHandle::Output); }, 0},
+      {"CreateFileA", [](M& m, S&) { return m.CreateFileA(platform::kConsoleOutputName); }, 0},
       {"GetConsoleMode", [](M& m, S& s) { return m.GetConsoleMode(s.in, &s.n); }, kFalse},
       {"SetConsoleMode", [](M& m, S& s) { return m.SetConsoleMode(s.in, 0); }, kFalse},
       {"GetConsoleScreenBufferInfo",

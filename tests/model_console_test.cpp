@@ -192,6 +192,54 @@ TEST(ModelConsole, ConsoleCallsFailWhenTheStreamsAreNotConsoles) {
   EXPECT_EQ(n, 0u);  // the end of the stream
 }
 
+// Keys from the console, output a stream: the console's screen opens by
+// name and takes the screen calls, the output handle stays the stream. No
+// console, or a console without a screen, opens nothing.
+TEST(ModelConsole, ConsoleOutputOpensTheScreenWhateverTheOutputIs) {
+  ModelConfig config;
+  config.outputIsConsole = false;
+  ModelConsole m(config);
+  const Handle out = m.GetStdHandle(StdHandle::Output);
+  const Handle screen = m.CreateFileA(kConsoleOutputName);
+  ASSERT_NE(screen, 0u);
+  EXPECT_NE(screen, out);
+  ScreenBufferInfo info;
+  EXPECT_EQ(m.GetConsoleScreenBufferInfo(screen, &info), kTrue);
+  EXPECT_EQ(m.GetConsoleScreenBufferInfo(out, &info), kFalse);
+  std::uint32_t n = 0;
+  ASSERT_EQ(m.WriteFile(screen, "ab\r\n", 4, &n), kTrue);
+  ASSERT_EQ(m.WriteFile(out, "cd", 2, &n), kTrue);
+  EXPECT_EQ(m.bufferRow(0).substr(0, 3), "ab ");
+  EXPECT_EQ(m.cursorPosition(), (Coord{0, 1}));
+  EXPECT_EQ(m.standardOutput(), "cd");
+  EXPECT_EQ(m.FlushFileBuffers(screen), kTrue);
+  EXPECT_EQ(m.CreateFileA("CONIN$"), 0u);
+  EXPECT_EQ(m.GetLastError(), 2u);
+
+  ModelConfig noScreen = config;
+  noScreen.hasScreen = false;
+  ModelConfig noConsole = config;
+  noConsole.inputIsConsole = false;
+  for (const ModelConfig& without : {noScreen, noConsole}) {
+    ModelConsole other(without);
+    EXPECT_EQ(other.CreateFileA(kConsoleOutputName), 0u);
+    EXPECT_EQ(other.GetConsoleScreenBufferInfo(screen, &info), kFalse);
+  }
+
+  // A line terminal takes bytes, unchanged, and no console call.
+  ModelConfig line = noScreen;
+  line.hasLineTerminal = true;
+  ModelConsole dumb(line);
+  const Handle terminal = dumb.CreateFileA(kConsoleOutputName);
+  ASSERT_NE(terminal, 0u);
+  EXPECT_EQ(dumb.GetConsoleMode(terminal, &n), kFalse);
+  EXPECT_EQ(dumb.GetConsoleScreenBufferInfo(terminal, &info), kFalse);
+  ASSERT_EQ(dumb.WriteFile(terminal, "a\b\r\n", 4, &n), kTrue);
+  EXPECT_EQ(dumb.terminalOutput(), "a\b\r\n");
+  EXPECT_EQ(dumb.standardOutput(), "");
+  EXPECT_EQ(dumb.FlushFileBuffers(terminal), kTrue);
+}
+
 TEST_F(ModelConsoleTest, WriteFileOnTheConsoleIsProcessedOutput) {
   model.SetConsoleCursorPosition(out, {0, 20});
   model.SetConsoleTextAttribute(out, 0x0E);
@@ -207,8 +255,7 @@ TEST_F(ModelConsoleTest, InputModeIsReadAndSet) {
   std::uint32_t mode = 0;
   ASSERT_EQ(model.GetConsoleMode(in, &mode), kTrue);
   EXPECT_EQ(mode, 0x01F7u);
-  ASSERT_EQ(model.SetConsoleMode(in, (mode & ~kEnableQuickEditMode) | kEnableExtendedFlags),
-            kTrue);
+  ASSERT_EQ(model.SetConsoleMode(in, (mode & ~kEnableQuickEditMode) | kEnableExtendedFlags), kTrue);
   EXPECT_EQ(model.inputMode(), 0x01B7u);
 }
 

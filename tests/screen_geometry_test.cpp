@@ -268,6 +268,7 @@ TEST_F(ScreenGeometryTest, HandlesAreTakenOnceAndInputGetsProcessedMode) {
 
 TEST_F(ScreenGeometryTest, RedirectedOutputLeavesTheLayerOnDefaults) {
   ModelConfig config;
+  config.inputIsConsole = false;  // no console at all: keys would bring its screen
   config.outputIsConsole = false;
   RecordingConsole& m = open(config);
   EXPECT_EQ(setScreenSize(31, 19), 0);

@@ -387,6 +387,7 @@ class RedirectedOutput : public ::testing::Test {
  protected:
   void SetUp() override {
     ModelConfig config;
+    config.inputIsConsole = false;  // no console at all: keys would bring its screen
     config.outputIsConsole = false;
     model_ = std::make_unique<platform::ModelConsole>(config);
     platform::install(model_.get());

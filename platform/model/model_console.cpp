@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <string_view>
 
 #include "platform/model/model_state.hpp"
 
@@ -145,6 +146,17 @@ Handle ModelConsole::GetStdHandle(StdHandle which) {
     case StdHandle::Error:
       return kErrorHandle;
   }
+  return 0;
+}
+
+Handle ModelConsole::CreateFileA(const char* name) {
+  auto held = enter("CreateFileA");
+  State& s = *state_;
+  if (s.refusing) return 0;
+  const bool console = name != nullptr && std::string_view(name) == kConsoleOutputName;
+  if (console && s.screenOpens()) return model::kScreenHandle;
+  if (console && s.isLineTerminal(model::kLineTerminalHandle)) return model::kLineTerminalHandle;
+  s.lastError = 2;  // ERROR_FILE_NOT_FOUND
   return 0;
 }
 

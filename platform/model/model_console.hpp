@@ -27,6 +27,9 @@
 //   nothing queued), the idle hook is called; if it queues nothing, the wait
 //   ends as on a time-out (virtual time passes) or the read returns nothing.
 // - SetConsoleCursorPosition moves the window so that the cursor is in it.
+// - CreateFileA(kConsoleOutputName) gives a handle of its own to the same
+//   screen buffer, usable whatever the standard output handle is; on a
+//   console without a screen, the line terminal if there is one.
 // - WriteFile on the console screen is processed output (BEL, BS, TAB, CR,
 //   LF interpreted); on an output that is not a console it appends to
 //   standardOutput() (standardError() for the error handle).
@@ -56,6 +59,15 @@ namespace pelm::platform {
 struct ModelConfig {
   bool inputIsConsole = true;
   bool outputIsConsole = true;
+  // The console has a screen buffer, which CreateFileA(kConsoleOutputName)
+  // opens even when standard output is not a console (a process with either
+  // standard stream a console has one). False: a terminal that cannot
+  // address the cursor, which has keys but no screen.
+  bool hasScreen = true;
+  // With hasScreen false: CreateFileA(kConsoleOutputName) opens that
+  // terminal all the same, as a device that takes bytes (terminalOutput())
+  // and refuses every console call; false: it opens nothing.
+  bool hasLineTerminal = false;
   // Buffer size in cells, window rectangle inside it, largest window.
   Coord bufferSize{80, 25};
   SmallRect window{0, 0, 79, 24};
@@ -92,6 +104,9 @@ class ModelConsole : public Platform {
 
   // ---- Platform calls -----------------------------------------------------
   Handle GetStdHandle(StdHandle which) override;
+  // The screen handle for kConsoleOutputName while the console has a screen;
+  // 0 otherwise (GetLastError: 2, file not found).
+  Handle CreateFileA(const char* name) override;
   Bool GetConsoleMode(Handle handle, std::uint32_t* mode) override;
   Bool SetConsoleMode(Handle handle, std::uint32_t mode) override;
   Bool GetConsoleScreenBufferInfo(Handle output, ScreenBufferInfo* info) override;
@@ -190,6 +205,7 @@ class ModelConsole : public Platform {
   std::vector<BeepRecord> beeps() const;
   std::uint64_t virtualMillis() const;
   std::string standardOutput() const;  // bytes given to WriteFile
+  std::string terminalOutput() const;  // the same for the line terminal
   std::string standardError() const;   // the same for the error handle
   std::size_t standardInputLeft() const;
   bool processEnded() const;
@@ -208,7 +224,7 @@ class ModelConsole : public Platform {
   // them fail as the console fails a call: it has no effect (it neither waits
   // nor calls the idle hook), returns the call's failure value and leaves
   // kRefusedCallError for GetLastError. The failure values: 0 from
-  // GetStdHandle (our "none", which an invalid handle becomes),
+  // GetStdHandle and CreateFileA (our "none", which an invalid handle becomes),
   // GetConsoleWindow, GetSystemMenu, GetWindowLongA, SetWindowLongA,
   // MapVirtualKeyA and FormatMessageA; {0, 0} from
   // GetLargestConsoleWindowSize; WAIT_FAILED from WaitForSingleObject; kFalse

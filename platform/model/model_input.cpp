@@ -61,7 +61,11 @@ Bool ModelConsole::WriteFile(Handle handle, const void* bytes, std::uint32_t cou
     s.lastError = s.config.outputError;
     return kFalse;
   }
-  if (handle == kOutputHandle || handle == kErrorHandle) {
+  if (s.isScreen(handle)) {
+    s.writeProcessed(data, count);
+  } else if (s.isLineTerminal(handle)) {
+    s.terminalOutput.append(reinterpret_cast<const char*>(data), count);
+  } else if (handle == kOutputHandle || handle == kErrorHandle) {
     if (s.config.outputIsConsole) {
       s.writeProcessed(data, count);
     } else {
@@ -133,7 +137,8 @@ Bool ModelConsole::FlushFileBuffers(Handle handle) {
     s.lastError = s.config.outputError;
     return kFalse;
   }
-  const bool known = handle == kInputHandle || handle == kOutputHandle || handle == kErrorHandle;
+  const bool known = handle == kInputHandle || handle == kOutputHandle || handle == kErrorHandle ||
+                     s.isScreen(handle) || s.isLineTerminal(handle);
   return known ? kTrue : kFalse;
 }
 
@@ -156,6 +161,11 @@ std::uint32_t ModelConsole::FormatMessageA(std::uint32_t error, char* buffer, st
 std::string ModelConsole::standardOutput() const {
   auto held = lock();
   return state_->standardOutput;
+}
+
+std::string ModelConsole::terminalOutput() const {
+  auto held = lock();
+  return state_->terminalOutput;
 }
 
 std::string ModelConsole::standardError() const {

@@ -17,6 +17,8 @@ namespace model {
 constexpr Handle kInputHandle = 0x0C;
 constexpr Handle kOutputHandle = 0x10;
 constexpr Handle kErrorHandle = 0x14;
+constexpr Handle kScreenHandle = 0x18;        // CreateFileA(kConsoleOutputName)
+constexpr Handle kLineTerminalHandle = 0x1C;  // the same without a screen
 constexpr WindowHandle kConsoleWindow = 0x20A4;
 constexpr MenuHandle kSystemMenu = 0x30B8;
 // What a process killed by a console control event exits with.
@@ -45,6 +47,7 @@ struct ModelConsole::State {
   // Standard streams that are not consoles.
   std::string standardOutput;
   std::string standardError;
+  std::string terminalOutput;
   std::uint32_t lastError = 0;
 
   // Control events.
@@ -82,8 +85,16 @@ struct ModelConsole::State {
     return handle == model::kInputHandle && config.inputIsConsole;
   }
   bool isScreen(Handle handle) const {
-    return (handle == model::kOutputHandle || handle == model::kErrorHandle) &&
-           config.outputIsConsole;
+    return ((handle == model::kOutputHandle || handle == model::kErrorHandle) &&
+            config.outputIsConsole) ||
+           (handle == model::kScreenHandle && screenOpens());
+  }
+  bool screenOpens() const {
+    return config.hasScreen && (config.inputIsConsole || config.outputIsConsole);
+  }
+  bool isLineTerminal(Handle handle) const {
+    return handle == model::kLineTerminalHandle && !config.hasScreen && config.hasLineTerminal &&
+           config.inputIsConsole;
   }
   bool isWindow(WindowHandle handle) const {
     return handle == model::kConsoleWindow && config.hasWindow;

@@ -17,6 +17,7 @@ class RedirectedPlatform : public Platform {
   ~RedirectedPlatform() override;
 
   Handle GetStdHandle(StdHandle which) override;
+  Handle CreateFileA(const char*) override { return 0; }
   Bool GetConsoleMode(Handle, std::uint32_t*) override { return kFalse; }
   Bool SetConsoleMode(Handle, std::uint32_t) override { return kFalse; }
   Bool GetConsoleScreenBufferInfo(Handle, ScreenBufferInfo*) override { return kFalse; }

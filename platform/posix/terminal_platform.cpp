@@ -1,4 +1,5 @@
 // System calls: poll (the keys, with the wait's time-out), read (the keys),
+// fstat (is the redirected output a regular file?),
 // write (the screen, one per update; BEL for a beep), pipe2 (the wake-up
 // pipe), clock_gettime (CLOCK_MONOTONIC, for the Esc wait), nanosleep,
 // kill (SIGSTOP to suspend), signal + pthread_sigmask + raise (a signal's
@@ -10,6 +11,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -17,6 +19,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <limits>
+#include <string_view>
 
 #include "platform/posix/held_messages.hpp"
 #include "platform/posix/rows_shown.hpp"
@@ -32,11 +35,19 @@ std::uint64_t nowMs() {
          static_cast<std::uint64_t>(t.tv_nsec) / 1000000u;
 }
 
+// CreateFileA's handle for TerminalOptions::lineFd; the model has no such
+// handle, so every console call refuses it.
+constexpr Handle kLineTerminal = 0x7C01;
+
 // No deadline: a wait that ends only when something happens.
 constexpr std::uint64_t kNever = std::numeric_limits<std::uint64_t>::max();
 // How often a job continued in the background looks whether fg gave it the
 // terminal.
 constexpr std::uint64_t kBackgroundLookMillis = 1000;
+// How long after the stream's lines went out the screen on the controlling
+// terminal is drawn anew: a reader of the stream (tee) may have written them
+// on that terminal too.
+constexpr std::uint64_t kRedrawAfterStreamMillis = 100;
 
 // poll's time-out from now until a deadline: -1 for none.
 int pollTimeout(std::uint64_t now, std::uint64_t until) {
@@ -53,6 +64,11 @@ void writeAll(int fd, const std::string& bytes) {
     if (n <= 0) return;  // a terminal that is gone takes nothing more
     done += static_cast<std::size_t>(n);
   }
+}
+
+bool regularFile(int fd) {
+  struct stat info {};
+  return fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
 }
 
 bool readable(int fd) {
@@ -78,12 +94,17 @@ RendererColours rendererColours() {
 
 }  // namespace
 
+int TerminalPlatform::drawingFd(const TerminalOptions& options) {
+  return options.outputIsTerminal ? options.outputFd : options.screenFd;
+}
+
 ModelConfig TerminalPlatform::modelConfig(const TerminalOptions& options) {
   ModelConfig config;
   config.inputIsConsole = options.inputIsTerminal;
   config.outputIsConsole = options.outputIsTerminal;
-  const TerminalSize size =
-      terminalSize(options.outputIsTerminal ? options.outputFd : options.inputFd);
+  const int drawFd = drawingFd(options);
+  config.hasScreen = drawFd >= 0;
+  const TerminalSize size = terminalSize(drawFd >= 0 ? drawFd : options.inputFd);
   // The console starts as large as the terminal, showing all of it.
   const Coord cells{clampToCoord(size.columns), clampToCoord(size.rows)};
   config.bufferSize = cells;
@@ -98,6 +119,9 @@ ModelConfig TerminalPlatform::modelConfig(const TerminalOptions& options) {
 
 TerminalPlatform::TerminalPlatform(const TerminalOptions& options)
     : options_(options),
+      drawFd_(drawingFd(options)),
+      streamMayReachScreen_(drawFd_ >= 0 && !options.outputIsTerminal &&
+                            !regularFile(options.outputFd)),
       model_(modelConfig(options)),
       streams_(options.inputFd, options.outputFd, options.outputClosed),
       renderer_(rendererColours()) {
@@ -118,7 +142,7 @@ TerminalPlatform::TerminalPlatform(const TerminalOptions& options)
   }
   // The screen would wipe what standard error writes on the same terminal;
   // giving the terminal back writes it below the screen.
-  if (options_.outputIsTerminal) holdStandardError(options_.outputFd);
+  if (drawFd_ >= 0) holdStandardError(drawFd_);
   model_.setProcessEndHook([this](std::uint32_t code) { endAfterControlEvent(code); });
   if (options_.handleSignals) {
     installCrashHandlers(restoreTerminalOnCrash);
@@ -136,9 +160,7 @@ TerminalPlatform::~TerminalPlatform() {
   if (wakeWrite_ >= 0) close(wakeWrite_);
 }
 
-int TerminalPlatform::terminalFd() const {
-  return options_.outputIsTerminal ? options_.outputFd : options_.inputFd;
-}
+int TerminalPlatform::terminalFd() const { return drawFd_ >= 0 ? drawFd_ : options_.inputFd; }
 
 // ---- Drawing ------------------------------------------------------------
 
@@ -148,7 +170,7 @@ void TerminalPlatform::render() {
 }
 
 void TerminalPlatform::renderLocked() {
-  if (!options_.outputIsTerminal || finished_ || suspended_) return;
+  if (drawFd_ < 0 || finished_ || suspended_) return;
   // Taken before the snapshot: a change made meanwhile is drawn next time.
   const std::uint64_t generation = model_.generation();
   if (generation == renderedGeneration_ && !redrawOwed_) return;
@@ -157,11 +179,11 @@ void TerminalPlatform::renderLocked() {
       renderer_.render(frame, size_.columns, size_.rows, rowsToShow(frame, size_.rows));
   renderedGeneration_ = generation;
   redrawOwed_ = false;
-  writeAll(options_.outputFd, bytes);
+  writeAll(drawFd_, bytes);
   char restore[64];
   const std::size_t n =
       ScreenRenderer::formatRestoreSequence(restore, sizeof restore, renderer_.rowsDrawn());
-  setRestoreText(options_.outputFd, restore, n);
+  setRestoreText(drawFd_, restore, n);
 }
 
 // The part of a short terminal shown (rows_shown.hpp), kept for the next
@@ -169,6 +191,14 @@ void TerminalPlatform::renderLocked() {
 int TerminalPlatform::rowsToShow(const ModelConsole::Snapshot& frame, int terminalRows) {
   firstRowShown_ = firstRowShown(frame, terminalRows, firstRowShown_);
   return firstRowShown_;
+}
+
+void TerminalPlatform::redrawWhole() {
+  std::lock_guard<std::mutex> held(renderMutex_);
+  redrawAt_ = kNever;
+  renderer_.invalidate();
+  redrawOwed_ = true;
+  renderLocked();
 }
 
 void TerminalPlatform::finish() {
@@ -239,10 +269,12 @@ std::uint32_t TerminalPlatform::waitForKeys(std::uint32_t milliseconds) {
   if (model_.pendingInput() > 0) return kWaitObject0;
   render();
   flushOutput();
+  if (streamWritten_ && streamMayReachScreen_) redrawAt_ = nowMs() + kRedrawAfterStreamMillis;
+  streamWritten_ = false;
   const std::uint64_t deadline = milliseconds == kInfinite ? kNever : nowMs() + milliseconds;
   for (;;) {
     const std::uint64_t now = nowMs();
-    std::uint64_t until = deadline;
+    std::uint64_t until = std::min(deadline, redrawAt_);
     if (const auto escape = decoder_.deadline()) until = std::min(until, *escape);
     if (continuedInBackground_) until = std::min(until, now + kBackgroundLookMillis);
     const int timeout = pollTimeout(now, until);
@@ -261,6 +293,7 @@ std::uint32_t TerminalPlatform::waitForKeys(std::uint32_t milliseconds) {
       decoder_.expire(nowMs(), events_);
       queueEvents();
     }
+    if (redrawAt_ <= nowMs()) redrawWhole();
     if (model_.pendingInput() > 0) return kWaitObject0;
     if (ready == 0 && continuedInBackground_) return kWaitTimeout;
     if (nowMs() >= deadline) return kWaitTimeout;
@@ -318,8 +351,19 @@ Bool TerminalPlatform::ReadFile(Handle handle, void* bytes, std::uint32_t count,
 
 // ---- Output -------------------------------------------------------------
 
+Handle TerminalPlatform::CreateFileA(const char* name) {
+  const Handle handle = model_.CreateFileA(name);
+  if (handle != 0 || options_.lineFd < 0 || drawFd_ >= 0 || name == nullptr) return handle;
+  return std::string_view(name) == kConsoleOutputName ? kLineTerminal : 0;
+}
+
 Bool TerminalPlatform::WriteFile(Handle handle, const void* bytes, std::uint32_t count,
                                  std::uint32_t* written) {
+  if (handle == kLineTerminal && options_.lineFd >= 0) {
+    writeAll(options_.lineFd, std::string(static_cast<const char*>(bytes), count));
+    if (written) *written = count;
+    return kTrue;
+  }
   if (handle == model_.GetStdHandle(StdHandle::Error)) {
     // The process's own standard error, not the model's.
     const std::size_t n = writeStandardError(bytes, count);
@@ -330,6 +374,7 @@ Bool TerminalPlatform::WriteFile(Handle handle, const void* bytes, std::uint32_t
     return model_.WriteFile(handle, bytes, count, written);
   }
   if (written) *written = 0;
+  streamWritten_ = true;
   std::lock_guard<std::mutex> held(streamsMutex_);
   if (!streams_.write(bytes, count)) {
     lastError_ = static_cast<std::uint32_t>(streams_.error());
@@ -340,6 +385,7 @@ Bool TerminalPlatform::WriteFile(Handle handle, const void* bytes, std::uint32_t
 }
 
 Bool TerminalPlatform::FlushFileBuffers(Handle handle) {
+  if (handle == kLineTerminal && options_.lineFd >= 0) return kTrue;
   if (handle != outputHandle_) return model_.FlushFileBuffers(handle);
   if (options_.outputIsTerminal) {
     render();
@@ -457,7 +503,7 @@ void TerminalPlatform::resume() {
   }
   continuedInBackground_ = false;
   reenterTerminalMode(suspended_);
-  if (options_.outputIsTerminal) holdStandardError(options_.outputFd);
+  if (drawFd_ >= 0) holdStandardError(drawFd_);
   suspended_ = false;
   size_ = terminalSize(terminalFd());
   setLargestWindow(size_);

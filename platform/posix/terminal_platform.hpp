@@ -14,6 +14,11 @@
 //   window shows the rows around the cursor; standard error on the same
 //   terminal is held meanwhile and written when the terminal is given back,
 //   so that no message is wiped by the screen;
+// - keys from the terminal and standard output a file or a pipe: the screen
+//   is drawn on the terminal given as screenFd (the controlling terminal),
+//   which CreateFileA(kConsoleOutputName) opens, and WriteFile on the output
+//   handle goes to the stream; without a screenFd there is no screen, and
+//   a lineFd is a terminal that takes the lines as they are typed;
 // - either stream redirected: WriteFile on the output handle and ReadFile on
 //   the input handle go to the real streams, buffered, output flushed before
 //   a read would block;
@@ -37,6 +42,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <limits>
 #include <mutex>
 #include <vector>
 
@@ -55,6 +61,14 @@ struct TerminalOptions {
   int outputFd = 1;
   bool inputIsTerminal = false;
   bool outputIsTerminal = false;
+  // Standard output not the terminal: where the console's screen is drawn
+  // (the controlling terminal, open for writing; the platform does not close
+  // it). -1: no screen, as on a terminal that cannot address the cursor.
+  int screenFd = -1;
+  // Without a screenFd: the controlling terminal when it cannot address the
+  // cursor. CreateFileA(kConsoleOutputName) opens it as a plain device,
+  // which takes bytes (written at once) and refuses console calls. -1: none.
+  int lineFd = -1;
   // Descriptor 1 was closed when the program started (it now holds
   // /dev/null): every write to the redirected output fails.
   bool outputClosed = false;
@@ -71,6 +85,7 @@ class TerminalPlatform : public Platform {
   TerminalPlatform& operator=(const TerminalPlatform&) = delete;
 
   Handle GetStdHandle(StdHandle which) override { return model_.GetStdHandle(which); }
+  Handle CreateFileA(const char* name) override;
   Bool GetConsoleMode(Handle handle, std::uint32_t* mode) override {
     return model_.GetConsoleMode(handle, mode);
   }
@@ -172,10 +187,14 @@ class TerminalPlatform : public Platform {
 
  private:
   static ModelConfig modelConfig(const TerminalOptions& options);
+  // The descriptor the screen is drawn on; -1 for none.
+  static int drawingFd(const TerminalOptions& options);
   void pumpInput();
   void queueEvents();  // hands the decoded keys to the model
   std::uint32_t waitForKeys(std::uint32_t milliseconds);
   void renderLocked();
+  // Clears the terminal and draws the whole screen.
+  void redrawWhole();
   int rowsToShow(const ModelConsole::Snapshot& frame, int terminalRows);
   void raiseControlEvent(std::uint32_t ctrlType, int signo);
   void suspend();
@@ -188,6 +207,14 @@ class TerminalPlatform : public Platform {
   int terminalFd() const;
 
   TerminalOptions options_;
+  int drawFd_ = -1;  // drawingFd(options_)
+  // The screen is on the controlling terminal and the output a pipe or a
+  // device, whose reader may copy the lines onto that terminal (tee): the
+  // screen is drawn anew shortly after they go out. The program's thread
+  // only, as the two below.
+  bool streamMayReachScreen_ = false;
+  bool streamWritten_ = false;  // since the stream was last flushed
+  std::uint64_t redrawAt_ = std::numeric_limits<std::uint64_t>::max();
   ModelConsole model_;
   std::mutex streamsMutex_;  // the streams: the program's and the control thread
   StandardStreams streams_;

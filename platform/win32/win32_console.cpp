@@ -1,4 +1,5 @@
-// Platform calls used: GetStdHandle, GetConsoleMode, SetConsoleMode, SetLastError,
+// Platform calls used: GetStdHandle, CreateFileA (CONOUT$), GetConsoleMode,
+// SetConsoleMode, SetLastError,
 // GetConsoleScreenBufferInfo, GetLargestConsoleWindowSize,
 // SetConsoleScreenBufferSize, SetConsoleWindowInfo, GetConsoleCursorInfo,
 // SetConsoleCursorInfo, SetConsoleCursorPosition, SetConsoleTextAttribute,
@@ -27,10 +28,11 @@ void Win32Platform::learnStandardHandles() {
   inputIsConsole_ = stdInput_ != 0 && ::GetConsoleMode(toHandle(stdInput_), &mode) != 0;
   outputIsConsole_ = stdOutput_ != 0 && ::GetConsoleMode(toHandle(stdOutput_), &mode) != 0;
   // A process has one console: standard error that is a console is the one
-  // the calculator draws in when standard output is one too.
+  // the calculator draws in, on standard output or (keys from the console,
+  // standard output a file or a pipe) on the console's own screen.
   stdError_ = win32::fromHandle(::GetStdHandle(STD_ERROR_HANDLE));
-  holdErrors_ =
-      outputIsConsole_ && stdError_ != 0 && ::GetConsoleMode(toHandle(stdError_), &mode) != 0;
+  holdErrors_ = (outputIsConsole_ || inputIsConsole_) && stdError_ != 0 &&
+                ::GetConsoleMode(toHandle(stdError_), &mode) != 0;
 }
 
 bool Win32Platform::knownNotConsole(Handle handle) const {
@@ -44,6 +46,16 @@ Bool Win32Platform::refuseNotConsole() {
 
 Handle Win32Platform::GetStdHandle(StdHandle which) {
   return win32::fromHandle(::GetStdHandle(static_cast<DWORD>(static_cast<int>(which))));
+}
+
+// The console's screen buffer, the one that shows the calculator when
+// standard output is a file or a pipe. Shared for reading and writing, as
+// the console itself and other programs keep it open.
+Handle Win32Platform::CreateFileA(const char* name) {
+  if (name == nullptr) return 0;
+  return win32::fromHandle(::CreateFileA(name, GENERIC_READ | GENERIC_WRITE,
+                                         FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                         0, nullptr));
 }
 
 Bool Win32Platform::GetConsoleMode(Handle handle, std::uint32_t* mode) {

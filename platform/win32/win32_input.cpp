@@ -62,6 +62,9 @@ std::uint32_t Win32Platform::WaitForSingleObject(Handle handle, std::uint32_t mi
     // The console's input, and the signal of a control handler that ran: a
     // control event ends the wait too, as if it had timed out, so that the
     // caller looks again.
+    // Keys from the console and the output a stream: what the program wrote
+    // for the stream (a line per entry) reaches it before the user types on.
+    if (!outputIsConsole_) streams_.flushOutput();
     const HANDLE signal = static_cast<HANDLE>(win32::controlEventSignal());
     const HANDLE objects[2] = {win32::toHandle(handle), signal};
     const DWORD result =

@@ -50,6 +50,7 @@ class Win32Platform : public Platform {
 
   // Handles and modes.
   Handle GetStdHandle(StdHandle which) override;
+  Handle CreateFileA(const char* name) override;
   Bool GetConsoleMode(Handle handle, std::uint32_t* mode) override;
   Bool SetConsoleMode(Handle handle, std::uint32_t mode) override;
 

@@ -44,8 +44,7 @@ void Win32Platform::releaseHeldErrors() {
   const HANDLE error = win32::toHandle(stdError_);
   CONSOLE_SCREEN_BUFFER_INFO info{};
   // A line of their own, not the rest of the row the cursor stands on.
-  if (::GetConsoleScreenBufferInfo(win32::toHandle(stdOutput_), &info) &&
-      info.dwCursorPosition.X != 0) {
+  if (::GetConsoleScreenBufferInfo(error, &info) && info.dwCursorPosition.X != 0) {
     text.insert(0, "\r\n");
   }
   DWORD written = 0;

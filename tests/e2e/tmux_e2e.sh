@@ -310,6 +310,66 @@ else
   t capture-pane -p -t suspended | grep -v '^$' >&2
 fi
 
+# ---- Keys from the terminal, output to a pipe or a file ----------------------
+# The calculator shows on the terminal as usual; the stream gets the banner
+# and one clean line per entry: the final text, spaces to column 16, the
+# results. tee copies those lines onto the same terminal; pelm draws its
+# screen anew over them.
+banner_bytes='Correct Pelm ground parameters\r\n  in 1970 to May 1990 papers\r\n  excluding generic curves\r\n\r\nEnter: perm cond freq\r\n            mS/m  MHz\r\n\r\nCorrected: perm cond\r\n\r\n'
+# type_edited SESSION: "15 5 10" Enter, then "15 5 1", Left, Backspace, Enter
+# (the entries computed are "15 5 10" and "15 51").
+type_edited() {
+  t send-keys -t "$1" "15 5 10" Enter
+  t send-keys -t "$1" "15 5 1" Left BSpace Enter
+}
+printf "${banner_bytes}"'15 5 10        11 3.7 \r\n15 51\r\n' >"$WORK/record.expected"
+for way in tee file; do
+  name="stream_$way"
+  if [ "$way" = tee ]; then
+    start "$name" 80 24 "'$PELM' | tee record.txt"
+  else
+    start "$name" 80 24 "exec '$PELM' >record.txt"
+  fi
+  expect "$name" banner
+  type_edited "$name"
+  expect "$name" stream
+  wait_until cmp -s "$WORK/$name/record.txt" "$WORK/record.expected" || {
+    fail "$name: the stream is not the record of the entries"
+    diff <(od -c "$WORK/record.expected") <(od -c "$WORK/$name/record.txt") >&2
+  }
+done
+
+# ---- A terminal that cannot address the cursor: line by line ----------------
+# TERM=dumb or unset: the banner once, each entry echoed as it is typed (BS
+# for the editing), its results on the same line after spaces to column 16,
+# and not one escape sequence.
+for term in dumb unset; do
+  name="line_$term"
+  setting="TERM=dumb"
+  [ "$term" = unset ] && setting="-u TERM"
+  start "$name" 80 24 "sleep 0.5; exec env $setting '$PELM'"
+  t pipe-pane -t "$name" -o "cat >'$WORK/$name/bytes'"
+  wait_until shows "$name" '^Corrected: perm cond' || fail "$name: no banner"
+  type_edited "$name"
+  expect "$name" line_by_line
+  if grep -q $'\e' "$WORK/$name/bytes"; then
+    fail "$name: an escape sequence was written"
+    cat -v "$WORK/$name/bytes" >&2
+  fi
+done
+# With output to a file the terminal shows the same lines, and the file gets
+# the record, as with a screen.
+start line_file 80 24 "sleep 0.5; exec env TERM=dumb '$PELM' >record.txt"
+t pipe-pane -t line_file -o "cat >'$WORK/line_file/bytes'"
+wait_until shows line_file '^Corrected: perm cond' || fail "line_file: no banner"
+type_edited line_file
+expect line_file line_by_line
+wait_until cmp -s "$WORK/line_file/record.txt" "$WORK/record.expected" || {
+  fail "line_file: the file is not the record of the entries"
+  diff <(od -c "$WORK/record.expected") <(od -c "$WORK/line_file/record.txt") >&2
+}
+if grep -q $'\e' "$WORK/line_file/bytes"; then fail "line_file: an escape sequence was written"; fi
+
 if [ "$FAILED" -ne 0 ]; then
   echo "tmux end-to-end: FAILED" >&2
   exit 1

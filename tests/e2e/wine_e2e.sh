@@ -13,7 +13,9 @@
 # little-endian 32-bit record.
 #
 # Batch: pelm.exe < wine/entries.txt under wine must write byte for byte
-# what the Linux build writes for the same input.
+# what the Linux build writes for the same input. Keys on the console with
+# output to a file (cmd /c 'pelm.exe > record.txt'): the screen as usual,
+# and the file the record of the entries.
 #
 #   tests/e2e/wine_e2e.sh build-windows/app/pelm.exe build/app/pelm
 #   PELM_E2E_UPDATE=1 tests/e2e/wine_e2e.sh ...   # rewrite the pictures
@@ -346,6 +348,31 @@ t send-keys -t paste Enter
 wait_until 240 sh -c "tmux -L '$SOCKET' -f '$WORK/tmux.conf' capture-pane -p -t paste | grep -q '11 3.7'"
 expect paste paste 60
 interrupt paste
+
+# ---- Keys on the console, output to a file -----------------------------------
+# cmd's redirection, as a Windows user types it: the calculator shows on the
+# console as usual (through CONOUT$), and the file gets the banner and one
+# clean line per entry: "15 5 10" Enter, then "15 5 1", Left, Backspace,
+# Enter compute "15 5 10" and "15 51".
+mkdir -p "$WORK/record"
+cp "$PELM_EXE" "$WORK/record/pelm.exe"
+t new-session -d -s record -x 31 -y 19 -c "$WORK/record" \
+  "env WINEPREFIX='$WINEPREFIX' WINEDEBUG=-all '$WINE' cmd /c 'pelm.exe > record.txt'; echo \$? >status; sleep 3600"
+expect record banner 120
+type_entries record "15 5 10"
+t send-keys -t record -l -- "15 5 1"
+t send-keys -t record Left BSpace Enter
+expect record record 30
+printf '%s\r\n' "Correct Pelm ground parameters" "  in 1970 to May 1990 papers" \
+  "  excluding generic curves" "" "Enter: perm cond freq" "            mS/m  MHz" "" \
+  "Corrected: perm cond" "" "15 5 10        11 3.7 " "15 51" >"$WORK/record.expected"
+if wait_until 30 cmp -s "$WORK/record/record.txt" "$WORK/record.expected"; then
+  pass "record: the file holds the banner and one clean line per entry"
+else
+  fail "record: the file is not the record of the entries"
+  diff <(od -c "$WORK/record.expected") <(od -c "$WORK/record/record.txt") >&2
+fi
+interrupt record
 
 if [ $FAILED -ne 0 ]; then
   echo "wine end-to-end: FAILED" >&2

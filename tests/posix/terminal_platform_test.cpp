@@ -14,6 +14,8 @@
 
 #include <string>
 
+#include "platform/posix/cursor_addressing.hpp"
+
 namespace pelm::platform {
 namespace {
 
@@ -295,6 +297,7 @@ TEST_F(TerminalPlatformTest, RedirectedOutputGoesToTheStream) {
     const Handle output = platform.GetStdHandle(StdHandle::Output);
     ScreenBufferInfo info;
     EXPECT_FALSE(platform.GetConsoleScreenBufferInfo(output, &info));
+    EXPECT_EQ(platform.CreateFileA(kConsoleOutputName), 0u) << "no screen was given";
     std::uint32_t written = 0;
     EXPECT_TRUE(platform.WriteFile(output, "15 5 10\r\n", 9, &written));
     EXPECT_EQ(written, 9u);
@@ -307,6 +310,96 @@ TEST_F(TerminalPlatformTest, RedirectedOutputGoesToTheStream) {
   EXPECT_EQ(std::string(buffer, 9), "15 5 10\r\n");
   EXPECT_EQ(pty.output(), "") << "nothing is drawn on a terminal that isn't the output";
   close(fds[0]);
+}
+
+// Keys from the terminal, output a pipe: the console's screen is drawn on
+// the terminal given for it, the stream gets only what is written to the
+// output handle, and the whole screen is drawn again shortly after the
+// stream's bytes went out, over whatever a reader such as tee put there.
+TEST_F(TerminalPlatformTest, RedirectedOutputWithAScreenDrawsOnTheTerminal) {
+  Pty pty;
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  TerminalOptions options = onTerminal(pty);
+  options.outputFd = fds[1];
+  options.outputIsTerminal = false;
+  options.screenFd = pty.slave;
+  {
+    TerminalPlatform platform(options);
+    const Handle output = platform.GetStdHandle(StdHandle::Output);
+    const Handle screen = platform.CreateFileA(kConsoleOutputName);
+    ASSERT_NE(screen, 0u);
+    EXPECT_NE(screen, output);
+    ScreenBufferInfo info;
+    EXPECT_TRUE(platform.GetConsoleScreenBufferInfo(screen, &info));
+    EXPECT_FALSE(platform.GetConsoleScreenBufferInfo(output, &info));
+    std::uint32_t written = 0;
+    EXPECT_TRUE(platform.WriteFile(screen, "on screen", 9, &written));
+    EXPECT_TRUE(platform.WriteFile(output, "15 51\r\n", 7, &written));
+    const Handle input = platform.GetStdHandle(StdHandle::Input);
+    EXPECT_EQ(platform.WaitForSingleObject(input, 20), kWaitTimeout);
+    const std::string first = pty.output();
+    EXPECT_NE(first.find("on screen"), std::string::npos) << first;
+    EXPECT_EQ(first.find("15 51"), std::string::npos) << "the stream's bytes stay off the screen";
+    pollfd p{fds[0], POLLIN, 0};
+    ASSERT_EQ(poll(&p, 1, 0), 1) << "the stream is flushed before the wait";
+    char buffer[32];
+    EXPECT_EQ(read(fds[0], buffer, sizeof buffer), 7);
+    EXPECT_EQ(std::string(buffer, 7), "15 51\r\n");
+    EXPECT_EQ(platform.WaitForSingleObject(input, 300), kWaitTimeout);
+    const std::string again = pty.output();
+    EXPECT_NE(again.find("\x1b[2J"), std::string::npos) << "drawn anew: " << again;
+    EXPECT_NE(again.find("on screen"), std::string::npos);
+    EXPECT_EQ(platform.WaitForSingleObject(input, 300), kWaitTimeout);
+    EXPECT_EQ(pty.output(), "") << "once, not at every wait";
+  }
+  close(fds[0]);
+  close(fds[1]);
+}
+
+// Keys from a terminal that cannot address the cursor, output a pipe: the
+// terminal opens as a plain device, which takes bytes at once and no
+// console call, and nothing else is written on it.
+TEST_F(TerminalPlatformTest, RedirectedOutputWithALineTerminalWritesItBytes) {
+  Pty pty;
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  TerminalOptions options = onTerminal(pty);
+  options.outputFd = fds[1];
+  options.outputIsTerminal = false;
+  options.lineFd = pty.slave;
+  {
+    TerminalPlatform platform(options);
+    const Handle line = platform.CreateFileA(kConsoleOutputName);
+    ASSERT_NE(line, 0u);
+    EXPECT_NE(line, platform.GetStdHandle(StdHandle::Output));
+    std::uint32_t mode = 0;
+    EXPECT_FALSE(platform.GetConsoleMode(line, &mode));
+    ScreenBufferInfo info;
+    EXPECT_FALSE(platform.GetConsoleScreenBufferInfo(line, &info));
+    std::uint32_t written = 0;
+    EXPECT_TRUE(platform.WriteFile(line, "15 5 1\b", 7, &written));
+    EXPECT_EQ(written, 7u);
+    EXPECT_TRUE(platform.FlushFileBuffers(line));
+    EXPECT_EQ(platform.WaitForSingleObject(platform.GetStdHandle(StdHandle::Input), 20),
+              kWaitTimeout);
+    EXPECT_EQ(pty.output(), "15 5 1\b") << "no screen, no escape sequence";
+  }
+  close(fds[0]);
+  close(fds[1]);
+}
+
+TEST(CursorAddressing, DumbAndUnsetTerminalsRunLineByLine) {
+  struct Case {
+    const char* term;
+    bool addresses;
+  };
+  for (const Case& c :
+       {Case{nullptr, false}, Case{"", false}, Case{"dumb", false}, Case{"dumb-emacs-ansi", false},
+        Case{"xterm-256color", true}, Case{"screen", true}, Case{"tmux-256color", true},
+        Case{"linux", true}, Case{"dumber", true}, Case{"vt100", true}}) {
+    EXPECT_EQ(canAddressCursor(c.term), c.addresses) << (c.term ? c.term : "unset");
+  }
 }
 
 TEST_F(TerminalPlatformTest, RedirectedInputIsReadFromTheStream) {
