@@ -16,6 +16,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 namespace pelm::platform {
 
@@ -33,7 +34,13 @@ class StandardStreams {
     if (count > kBufferSize - outCount_ || outFailed_) return writeThrough(bytes, count);
     const auto* p = static_cast<const unsigned char*>(bytes);
     unsigned char* to = out_ + outCount_;
-    for (std::size_t i = 0; i < count; ++i) to[i] = p[i];
+    // The text output's few bytes at a time are copied here, without a
+    // call; a row of a format (dozens of bytes) by the library's copy.
+    if (count >= kCopyByCall) {
+      std::memcpy(to, p, count);
+    } else {
+      for (std::size_t i = 0; i < count; ++i) to[i] = p[i];
+    }
     outCount_ += count;
     return true;
   }
@@ -52,6 +59,7 @@ class StandardStreams {
   int inputFd_;
   int outputFd_;
   static constexpr std::size_t kBufferSize = 64 * 1024;
+  static constexpr std::size_t kCopyByCall = 16;
   unsigned char* out_;
   std::size_t outCount_ = 0;
   bool outFailed_ = false;
