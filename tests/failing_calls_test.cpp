@@ -350,11 +350,13 @@ bool drawsText(const std::string& call) {
 
 std::vector<std::string> problemsOf(std::uint64_t n, const Outcome& o, const Outcome& clean,
                                     std::uint64_t keyHandlerCall) {
+  // The refused call's name (n counts from 1).
+  const std::string& name = clean.callNames[static_cast<std::size_t>(n - 1)];
   std::vector<std::string> problems;
   if (o.endless) problems.push_back("no end within the budget of calls: an endless loop");
   if (!o.ended) problems.push_back("the process did not end");
-  if (o.refused != clean.callNames[n - 1]) {
-    problems.push_back("refused " + o.refused + " instead of " + clean.callNames[n - 1]);
+  if (o.refused != name) {
+    problems.push_back("refused " + o.refused + " instead of " + name);
   }
   if (o.settings != kStartRecord && o.settings != kMovedRecord) {
     problems.push_back("pelm.ini holds another " + std::to_string(o.settings.size()) + " bytes");
@@ -367,7 +369,7 @@ std::vector<std::string> problemsOf(std::uint64_t n, const Outcome& o, const Out
     problems.push_back("window style " + std::to_string(o.windowStyle));
   }
   checkKeys(problems, o, n != keyHandlerCall);
-  const bool draws = drawsText(clean.callNames[n - 1]);
+  const bool draws = drawsText(name);
   for (const ResultsCheck& r : o.results) {
     if (!r.shown && !(draws && n > r.from && n <= r.to)) {
       problems.push_back("results of entry " + std::to_string(r.entry + 1) + " not shown");
@@ -424,8 +426,8 @@ TEST_P(RefusedCalls, LeaveTheSessionWhole) {
     ++failing;
     std::string text;
     for (const std::string& p : problems) text += "\n  " + p;
-    ADD_FAILURE() << "call " << n << " of " << clean.calls << " refused (" << clean.callNames[n - 1]
-                  << "):" << text;
+    ADD_FAILURE() << "call " << n << " of " << clean.calls << " refused ("
+                  << clean.callNames[static_cast<std::size_t>(n - 1)] << "):" << text;
   }
 }
 

@@ -101,7 +101,7 @@ TEST(HexReal, ManyDigitsAndExponentsRoundAsStrtod) {
     std::string text;
     const int length = 1 + static_cast<int>(random() % 40);
     for (int k = 0; k < length; ++k) text += digits[random() % (sizeof digits - 1)];
-    if (random() % 3 != 0) text.insert(random() % (text.size() + 1), ".");
+    if (random() % 3 != 0) text.insert(static_cast<std::size_t>(random() % (text.size() + 1)), ".");
     if (text == ".") text = "1.";
     // Exponents that reach the subnormals and the overflow from any number
     // of digits.
