@@ -82,6 +82,12 @@ bytes_of() { od -An -tx1 "$1" | tr -s ' \n' ' ' | sed 's/^ //; s/ $//'; }
 # shows SESSION PATTERN: the pane's text has a line matching PATTERN.
 shows() { t capture-pane -p -t "$1" | grep -q -- "$2"; }
 
+# keys_taken SESSION: the pane's terminal is in pelm's key mode (not
+# canonical), so keys sent now reach pelm. Where the banner cannot show (a
+# pane of one row) this tells that pelm is ready; keys typed while the
+# terminal is still the shell's are its own to lose.
+keys_taken() { stty -a -F "$(t display -p -t "$1" '#{pane_tty}')" 2>/dev/null | grep -q -- '-icanon'; }
+
 # ---- The banner, two entries, a resize in between ---------------------------
 start entries 80 24 "exec '$PELM'"
 expect entries banner
@@ -217,6 +223,7 @@ expect small small_entry
 
 # ---- A pane of one row: each entry with its results until the next key ------
 start onerow 80 1 "exec '$PELM'"
+wait_until keys_taken onerow || fail "onerow: pelm did not take the keys"
 t send-keys -t onerow "15 5 10" Enter
 wait_until shows onerow '^15 5 10        11 3.7 *$' || fail "onerow: no results after Enter"
 sleep 0.3
@@ -244,6 +251,7 @@ shows onerow_shrunk '^15 5 10        11 3.7 *$' || fail "onerow_shrunk: grown, t
 for size in 80x15 40x12 80x8; do
   name="short_$size"
   start "$name" "${size%x*}" "${size#*x}" "exec '$PELM'"
+  wait_until keys_taken "$name" || fail "$name: pelm did not take the keys"
   for n in $(seq 10 25); do
     t send-keys -t "$name" "$n 1 1" Enter
   done
