@@ -1,7 +1,5 @@
 #include "numbers/shortest_text.hpp"
 
-#include <algorithm>
-#include <array>
 #include <bit>
 #include <cassert>
 #include <cmath>
@@ -46,16 +44,6 @@ constexpr int kHalfWayFreeHighest = 9;
 constexpr int kPlainLowest = -5;
 constexpr int kPlainHighest = 15;
 
-// "00" to "99": two digits per division.
-constexpr auto kDigitPairs = [] {
-  std::array<char, 200> pairs{};
-  for (int i = 0; i < 100; ++i) {
-    pairs[static_cast<std::size_t>(2 * i)] = static_cast<char>('0' + i / 10);
-    pairs[static_cast<std::size_t>(2 * i + 1)] = static_cast<char>('0' + i % 10);
-  }
-  return pairs;
-}();
-
 int digitCount(std::uint32_t value) {
   // 1233 / 4096 is just above log10(2): the count from the bit width is
   // right or one too many.
@@ -63,23 +51,64 @@ int digitCount(std::uint32_t value) {
   return guess + 1 - int{value < kPowersOfTen[static_cast<std::size_t>(guess)]};
 }
 
-// The `count` digits of `value`, most significant first, at `out`.
-void writeDigits(std::uint32_t value, int count, char* out) {
-  char* at = out + count;
-  while (value >= 100) {
-    const std::size_t pair = 2 * (value % 100);
-    value /= 100;
-    at -= 2;
-    at[0] = kDigitPairs[pair];
-    at[1] = kDigitPairs[pair + 1];
-  }
-  if (value >= 10) {
-    at[-2] = kDigitPairs[2 * value];
-    at[-1] = kDigitPairs[2 * value + 1];
+// The eight decimal digits of `value` (below 10^8, leading zeros included)
+// as eight bytes, the leading digit in the lowest: stored little-endian
+// they read in order. Each step splits every lane in two by a multiply and
+// a shift, exact for these ranges, so the digits take no division and no
+// table: 12345678 -> "12345678".
+std::uint64_t eightDigits(std::uint32_t value) {
+  const std::uint64_t x = value;
+  // x / 10^4 = (x * 109951163) >> 40 for x < 10^8: the high half to the low lane.
+  const std::uint64_t fours = (x << 32) + ((x * 109951163) >> 40) * (1 - (10000ULL << 32));
+  // y / 100 = (y * 10486) >> 20 for y < 10^4, in both 32-bit lanes at once.
+  const std::uint64_t hundreds = ((fours * 10486) >> 20) & 0x0000007F0000007FULL;
+  const std::uint64_t twos = (fours << 16) + hundreds * (1 - (100ULL << 16));
+  // z / 10 = (z * 103) >> 10 for z < 100, in the four 16-bit lanes.
+  const std::uint64_t tens = ((twos * 103) >> 10) & 0x000F000F000F000FULL;
+  const std::uint64_t ones = (twos << 8) + tens * (1 - (10ULL << 8));
+  return ones | 0x3030303030303030ULL;
+}
+
+// Up to sixteen characters held in two words, the first in the lowest byte
+// of `low`.
+struct Characters {
+  std::uint64_t low;
+  std::uint64_t high;
+};
+
+void store(const Characters& characters, char* out) {
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(out, &characters.low, 8);
+    std::memcpy(out + 8, &characters.high, 8);
   } else {
-    at[-1] = static_cast<char>('0' + value);
+    for (int i = 0; i < 8; ++i) {
+      out[i] = static_cast<char>(characters.low >> (8 * i));
+      out[8 + i] = static_cast<char>(characters.high >> (8 * i));
+    }
   }
 }
+
+// The characters from the `skip`-th on (0 <= skip <= 8).
+Characters dropFirst(const Characters& characters, int skip) {
+  if (skip == 0) return characters;
+  if (skip == 8) return {characters.high, 0};
+  const int bits = 8 * skip;
+  return {(characters.low >> bits) | (characters.high << (64 - bits)), characters.high >> bits};
+}
+
+// The `count` digits of `significand` (1 to 9 of them), then bytes of zero.
+Characters digitsOf(std::uint32_t significand, int count) {
+  if (count == 9) {
+    const std::uint64_t rest = eightDigits(significand % 100000000);
+    return {(rest << 8) | ('0' + significand / 100000000), rest >> 56};
+  }
+  return {eightDigits(significand) >> (8 * (8 - count)), 0};
+}
+
+// The `count` digits of `value` (1 to 9), most significant first, at
+// `out`; the 16 bytes from `out` on are written, those past the digits as
+// scratch.
+void writeDigits(std::uint32_t value, int count, char* out) { store(digitsOf(value, count), out); }
 
 int writeExponent(int exponent, char* out) {
   int length = 0;
@@ -205,60 +234,6 @@ Digits shortestDigits(float magnitude) {
     return {longer.significand, longer.exponent};
   }
   return {shortest.significand, shortest.exponent};
-}
-
-// The eight decimal digits of `value` (below 10^8, leading zeros included)
-// as eight bytes, the leading digit in the lowest: stored little-endian
-// they read in order. Each step splits every lane in two by a multiply and
-// a shift, exact for these ranges, so the digits take no division and no
-// table: 12345678 -> "12345678".
-std::uint64_t eightDigits(std::uint32_t value) {
-  const std::uint64_t x = value;
-  // x / 10^4 = (x * 109951163) >> 40 for x < 10^8: the high half to the low lane.
-  const std::uint64_t fours = (x << 32) + ((x * 109951163) >> 40) * (1 - (10000ULL << 32));
-  // y / 100 = (y * 10486) >> 20 for y < 10^4, in both 32-bit lanes at once.
-  const std::uint64_t hundreds = ((fours * 10486) >> 20) & 0x0000007F0000007FULL;
-  const std::uint64_t twos = (fours << 16) + hundreds * (1 - (100ULL << 16));
-  // z / 10 = (z * 103) >> 10 for z < 100, in the four 16-bit lanes.
-  const std::uint64_t tens = ((twos * 103) >> 10) & 0x000F000F000F000FULL;
-  const std::uint64_t ones = (twos << 8) + tens * (1 - (10ULL << 8));
-  return ones | 0x3030303030303030ULL;
-}
-
-// Up to sixteen characters held in two words, the first in the lowest byte
-// of `low`.
-struct Characters {
-  std::uint64_t low;
-  std::uint64_t high;
-};
-
-void store(const Characters& characters, char* out) {
-  if constexpr (std::endian::native == std::endian::little) {
-    std::memcpy(out, &characters.low, 8);
-    std::memcpy(out + 8, &characters.high, 8);
-  } else {
-    for (int i = 0; i < 8; ++i) {
-      out[i] = static_cast<char>(characters.low >> (8 * i));
-      out[8 + i] = static_cast<char>(characters.high >> (8 * i));
-    }
-  }
-}
-
-// The characters from the `skip`-th on (0 <= skip <= 8).
-Characters dropFirst(const Characters& characters, int skip) {
-  if (skip == 0) return characters;
-  if (skip == 8) return {characters.high, 0};
-  const int bits = 8 * skip;
-  return {(characters.low >> bits) | (characters.high << (64 - bits)), characters.high >> bits};
-}
-
-// The `count` digits of `significand` (1 to 9 of them), then bytes of zero.
-Characters digitsOf(std::uint32_t significand, int count) {
-  if (count == 9) {
-    const std::uint64_t rest = eightDigits(significand % 100000000);
-    return {(rest << 8) | ('0' + significand / 100000000), rest >> 56};
-  }
-  return {eightDigits(significand) >> (8 * (8 - count)), 0};
 }
 
 // The plain text of 0.DIGITS x 10^point (DIGITS the significand's `count`
